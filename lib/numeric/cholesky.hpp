@@ -1,0 +1,22 @@
+// Square-root-free Cholesky solver for a packed Hermitian system M x = b.
+#pragma once
+
+#include <complex>
+#include <span>
+
+namespace libfile {
+
+// n: the order, at least 1 (a smaller order is refused with FatalError).
+// eps: relative threshold for the pivots.
+// a: packed upper triangle, element (i, j), i <= j, at position
+//    i + j(j-1)/2 counted from 1; n(n+1)/2 values (in: M; out: the factors).
+// b: n values (in: the right side; out: the solution).
+// istat (out): 0 when every pivot exceeded |eps * M(j,j)|; -1 when a pivot was
+//    zero, negative or not a number (b unchanged, a partly factorised); j > 0
+//    when step j was the first with a positive pivot at or below its threshold
+//    (the solution is returned all the same).
+// Sums in double; multipliers, pivots and solution stored in single.
+void CHOLESKY(int n, float eps, std::span<std::complex<float>> a, std::span<std::complex<float>> b,
+              int& istat);
+
+}  // namespace libfile

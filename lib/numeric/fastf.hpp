@@ -1,0 +1,23 @@
+// Forward fast Fourier transform, radix 2, in place.
+//
+// Conventions for the whole library: arrays are indexed from 0 here and from
+// 1 in the routine descriptions (element k there is index k - 1 here); the
+// transform is unscaled with the exponent sign minus,
+//   X(k) = sum over n of x(n) exp(-2 pi i (n-1)(k-1) / N),
+// and leaves the bins in transform order (bin 1 the zero frequency, bin
+// N/2 + 1 the Nyquist frequency, the negative frequencies above it).
+#pragma once
+
+#include <span>
+
+namespace libfile {
+
+// re, im: the real and imaginary parts, at least n values each (in/out).
+// n: the length, a power of two of at least 2; n <= 0 leaves the arrays as they
+// are; any other length is refused with FatalError.
+// Twiddle factors follow the recurrence u := u * w in double precision from
+// w = (cos t, sin t), t = -pi/le1 with pi the single-precision constant; every
+// product and sum is carried in double, every stored element rounded to single.
+void FASTF(std::span<float> re, std::span<float> im, int n);
+
+}  // namespace libfile

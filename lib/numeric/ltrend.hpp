@@ -1,0 +1,13 @@
+// Removal of the least-squares straight line.
+#pragma once
+
+#include <span>
+
+namespace libfile {
+
+// Subtracts from x(i), i = 1..n, the line a + b*i fitted by least squares.
+// x: at least n values (in/out). n <= 0 leaves x as it is; n = 1 makes x(1) a
+// not-a-number (0/0), without a message. Sums and coefficients in double.
+void LTREND(std::span<float> x, int n);
+
+}  // namespace libfile

@@ -1,0 +1,85 @@
+// The console: records out, free-format reads and whole lines in.
+//
+// When standard output is a terminal, the first character of every record is
+// carriage control (blank: a new line; '+': overwrite the current line);
+// otherwise every record is written as it stands, one line each. Output is
+// flushed before every read. The end of the console input is not an answer:
+// every read throws FatalError on it.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/free_format_reader.hpp"
+#include "runtime/free_format_record.hpp"
+#include "runtime/line_source.hpp"
+
+namespace libfile {
+
+class Console {
+ public:
+  // The process console: standard input and standard output.
+  Console();
+  // A scripted console: input from `input`, output appended to `*capture`
+  // as if redirected.
+  Console(std::string input, std::string* capture);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // A free-format record.
+  void record(std::initializer_list<RecordItem> items);
+  // A formatted record, written as it stands (first character: carriage control).
+  void formatted(std::string_view record);
+  // A line of its own without carriage control (stop messages).
+  void message_line(std::string_view text);
+
+  // One free-format read: true when it ended normally, false when a value
+  // could not be converted.
+  template <class... T>
+  bool read(T&... vars) {
+    const FreeTarget targets[] = {FreeTarget(vars)...};
+    return read_items(targets);
+  }
+  bool read_items(std::span<const FreeTarget> targets);
+  // One whole line, cut to `max_chars` characters.
+  std::string read_line(std::size_t max_chars);
+
+  void flush();
+  // Ends an open terminal line and flushes.
+  void finish();
+
+ private:
+  class Input;
+  void emit(std::string_view text);
+  void prepare_read();
+
+  std::unique_ptr<LineSource> input_;
+  FreeFormatReader reader_;
+  std::string* capture_ = nullptr;
+  bool terminal_ = false;
+  bool line_open_ = false;
+  std::string buffer_;
+};
+
+// The console in use: the process console unless a ScopedConsole replaces it.
+Console& console();
+
+// Replaces the console for its lifetime (tests): scripted input, captured output.
+class ScopedConsole {
+ public:
+  explicit ScopedConsole(std::string input);
+  ~ScopedConsole();
+  ScopedConsole(const ScopedConsole&) = delete;
+  ScopedConsole& operator=(const ScopedConsole&) = delete;
+  const std::string& output() const { return output_; }
+
+ private:
+  std::string output_;
+  std::unique_ptr<Console> console_;
+  Console* previous_;
+};
+
+}  // namespace libfile
