@@ -1,0 +1,80 @@
+#include "numeric/ortsmooth.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/termination.hpp"
+
+namespace libfile {
+
+namespace {
+
+// Vectors over the n points, one per power; row k - 1 of a table holds k.
+using Table = std::vector<std::vector<double>>;
+
+// (x - centre) / range with the centre and length of the range of x.
+std::vector<double> scaled_abscissae(std::span<const double> x) {
+  double low = x[0], high = x[0];
+  for (const double v : x) {
+    if (v < low) low = v;
+    if (v > high) high = v;
+  }
+  const double centre = (low + high) * 0.5;
+  const double range = high - low;
+  std::vector<double> u;
+  u.reserve(x.size());
+  for (const double v : x) u.push_back((v - centre) / range);
+  return u;
+}
+
+// m(k, i) = u(i)^(k-1), k = 1..degree+1, with m(1, i) = 1 exactly.
+Table monomials(int degree, const std::vector<double>& u) {
+  Table m;
+  for (int k = 1; k <= degree + 1; ++k) {
+    std::vector<double> row;
+    row.reserve(u.size());
+    for (const double v : u) row.push_back(k == 1 ? 1.0 : std::pow(v, k - 1));
+    m.push_back(std::move(row));
+  }
+  return m;
+}
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+  double s = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  return s;
+}
+
+}  // namespace
+
+void ORTSMOOTH(int n, int p, std::span<const double> x, std::span<const double> y, std::span<double> s) {
+  if (n < 1) return;
+  const auto points = static_cast<std::size_t>(n);
+  if (x.size() < points || y.size() < points || s.size() < points) {
+    throw FatalError("Fatal error: ORTSMOOTH: arrays too short for " + std::to_string(n) + " points");
+  }
+  x = x.first(points);
+  const std::vector<double> ordinates(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(points));
+  const Table m = monomials(p, scaled_abscissae(x));
+  Table q;
+  std::vector<double> norm, coefficient;
+  for (const std::vector<double>& mk : m) {
+    // Classical Gram-Schmidt: every projection is that of the monomial itself.
+    std::vector<double> w = mk;
+    for (std::size_t j = 0; j < q.size(); ++j) {
+      const double g = -(dot(mk, q[j]) / norm[j]);
+      for (std::size_t i = 0; i < points; ++i) w[i] += g * q[j][i];
+    }
+    norm.push_back(dot(w, w));
+    coefficient.push_back(dot(ordinates, w) / norm.back());
+    q.push_back(std::move(w));
+  }
+  for (std::size_t i = 0; i < points; ++i) {
+    double fitted = 0.0;
+    for (std::size_t k = 0; k < q.size(); ++k) fitted += coefficient[k] * q[k][i];
+    s[i] = fitted;
+  }
+}
+
+}  // namespace libfile
