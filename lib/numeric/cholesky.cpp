@@ -18,7 +18,8 @@ using cfloat = std::complex<float>;
 
 // G(i, j), i >= j, 1-based: the value stored at position j + i(i-1)/2.
 inline cfloat& g(std::span<cfloat> a, int i, int j) {
-  return a[static_cast<std::size_t>(j - 1 + i * (i - 1) / 2)];
+  const auto row = static_cast<std::size_t>(i);
+  return a[static_cast<std::size_t>(j - 1) + row * (row - 1) / 2];
 }
 
 // Returns false when the factorisation failed (istat = -1).

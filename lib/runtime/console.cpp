@@ -29,8 +29,11 @@ Console::Console()
       reader_(*input_),
       terminal_(::isatty(STDOUT_FILENO) == 1) {}
 
-Console::Console(std::string input, std::string* capture)
-    : input_(std::make_unique<StringLineSource>(std::move(input))), reader_(*input_), capture_(capture) {}
+Console::Console(std::string input, std::string* capture, bool terminal)
+    : input_(std::make_unique<StringLineSource>(std::move(input))),
+      reader_(*input_),
+      capture_(capture),
+      terminal_(terminal) {}
 
 Console::~Console() { finish(); }
 

@@ -22,9 +22,10 @@ class Console {
  public:
   // The process console: standard input and standard output.
   Console();
-  // A scripted console: input from `input`, output appended to `*capture`
-  // as if redirected.
-  Console(std::string input, std::string* capture);
+  // A scripted console: input from `input`, output appended to `*capture`,
+  // with carriage control emulated as on a terminal when `terminal` is true
+  // and written as it stands (as if redirected) otherwise.
+  Console(std::string input, std::string* capture, bool terminal = false);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -16,7 +16,10 @@ constexpr std::size_t kWriteBuffer = 1 << 16;
 }
 
 std::unique_ptr<TextFile> TextFile::open(const std::string& path, Mode mode) {
-  if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return nullptr;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case Mode::read_existing:
@@ -33,24 +36,30 @@ std::unique_ptr<TextFile> TextFile::open(const std::string& path, Mode mode) {
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = err;
     return nullptr;
   }
   return std::unique_ptr<TextFile>(new TextFile(fd, path, mode == Mode::write_replace));
 }
 
 std::unique_ptr<TextFile> TextFile::open_or_fail(const std::string& path, Mode mode) {
-  const int saved = errno;
+  errno = 0;
   std::unique_ptr<TextFile> file = open(path, mode);
   if (!file) {
-    const int err = errno != saved ? errno : ENOENT;
+    const int err = errno != 0 ? errno : ENOENT;
     throw FatalError("Fatal error: cannot open file '" + path + "': " + std::strerror(err));
   }
   return file;
 }
 
 TextFile::TextFile(int fd, std::string name, bool truncate_on_first_write)
-    : fd_(fd), name_(std::move(name)), lines_(fd, name_), reader_(lines_), truncate_pending_(truncate_on_first_write) {}
+    : fd_(fd),
+      name_(std::move(name)),
+      lines_(fd, name_),
+      reader_(lines_),
+      truncate_pending_(truncate_on_first_write) {}
 
 TextFile::~TextFile() {
   if (fd_ < 0) return;
