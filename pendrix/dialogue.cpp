@@ -1,0 +1,99 @@
+#include "dialogue.hpp"
+
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+
+#include "answers.hpp"
+#include "numeric/opfile.hpp"
+#include "runtime/console.hpp"
+
+namespace pendrix {
+
+using libfile::console;
+
+namespace {
+
+void write_lines(std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines) console().record({line});
+}
+
+// A question answered by 0 or 1, asked again with all its lines until it is.
+bool ask_yes_no(std::initializer_list<std::string_view> lines) {
+  for (;;) {
+    write_lines(lines);
+    int answer = 0;
+    if (read_answer(answer) && (answer == 0 || answer == 1)) return answer == 1;
+  }
+}
+
+float ask_positive(std::string_view question) {
+  for (;;) {
+    console().record({question});
+    float value = 0.0f;
+    if (read_answer(value) && value > 0.0f) return value;
+  }
+}
+
+float ask_demodulation_period() {
+  for (;;) {
+    write_lines({"What was the period of demodulation", "(measured in units of Delta_t) = ?"});
+    float period = 0.0f;
+    if (read_answer(period)) return period;
+  }
+}
+
+int ask_decimation() {
+  for (;;) {
+    console().record({"What was the step of decimation = ?"});
+    int step = 0;
+    if (read_answer(step) && step >= 2) return step;
+  }
+}
+
+}  // namespace
+
+void write_banner() {
+  write_lines({"This is the program for estimating", "frequency-dependent amplitude and phase transfer",
+               "function and symmetric coherence spectrum between",
+               "two series - based upon output file of the", "Ulvane - program.", " ",
+               "---------------------------------------------------"});
+}
+
+bool ask_input_is_x() {
+  return !ask_yes_no({"What do you want to have:", "the X-signal is the \"input\" - give 0",
+                      "the Y-signal is the \"input\" - give 1"});
+}
+
+void open_cross_periodogram_file() {
+  write_lines({"Open file for input the cross-periodogram`s values",
+               "     (the output file of the ULVANE-program)", " { Fxx, Fyy, Re(Fxy), Im(Fxy) } :"});
+  libfile::OPFILE(kUnit, "OLD");
+}
+
+Sampling ask_sampling() {
+  Sampling s;
+  s.complex = ask_yes_no({"Were initial series (processed by ULVANE) real or complex ?",
+                          "if they were real    - give 0", "if they were complex - give 1"});
+  s.frequencies = ask_yes_no({"What do you prefer: output periods or frequencies:", "if periods     - give 0",
+                              "if frequencies - give 1"});
+  if (!s.complex) {
+    s.dt = ask_positive("What is the value of sampling time interval= ?");
+    return s;
+  }
+  s.demodulation_period = ask_demodulation_period();
+  s.decimation = ask_decimation();
+  s.dt = ask_positive("What was the sampling time interval = ?");
+  return s;
+}
+
+int ask_radius(int nrec) {
+  for (;;) {
+    write_lines({"-------------------------------------", "Radius of smoothing window for the",
+                 "periodograms frequency averaging = ?"});
+    int radius = 0;
+    if (read_answer(radius) && radius >= 1 && radius <= nrec - 1) return radius;
+  }
+}
+
+}  // namespace pendrix

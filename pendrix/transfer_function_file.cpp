@@ -1,0 +1,41 @@
+#include "transfer_function_file.hpp"
+
+#include <cstddef>
+#include <string>
+
+#include "abscissa.hpp"
+#include "dialogue.hpp"
+#include "estimates.hpp"
+#include "runtime/numeric_field.hpp"
+#include "runtime/units.hpp"
+
+namespace pendrix {
+
+namespace {
+
+constexpr float kTwoPiSingle = 6.2831855f;
+
+}  // namespace
+
+void write_transfer_function(const SpectraTable& table, const Sampling& s, bool input_is_x) {
+  libfile::TextFile& file = libfile::units().file(kUnit);
+  const int nrec = table.nrec();
+  const int nout = s.complex ? nrec : nrec / 2;
+  const float scale = static_cast<float>(static_cast<double>(kTwoPiSingle) * nout);
+  const auto& rows = table.rows;
+  std::string record;
+  for (int i = 2; i <= nout; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i) - 1;
+    const float sxx = rows[SpectraTable::kFxx][k], syy = rows[SpectraTable::kFyy][k];
+    const BinEstimate e =
+        estimate_bin(sxx, syy, rows[SpectraTable::kRe][k], rows[SpectraTable::kIm][k], input_is_x);
+    record.clear();
+    for (const float value : {static_cast<float>(abscissa(s, nrec, i)), e.gamma2, e.amp, e.cos, e.sin, e.fi,
+                              sxx / scale, syy / scale}) {
+      libfile::append_numeric_field(record, value);
+    }
+    file.write_record(record);
+  }
+}
+
+}  // namespace pendrix

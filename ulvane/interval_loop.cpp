@@ -1,0 +1,150 @@
+#include "interval_loop.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+#include "band_removal.hpp"
+#include "cleaning.hpp"
+#include "numeric/fastf.hpp"
+#include "numeric/ltrend.hpp"
+#include "runtime/console.hpp"
+#include "runtime/time_series_reader.hpp"
+#include "runtime/units.hpp"
+#include "taper.hpp"
+
+namespace ulvane {
+
+namespace {
+
+using Samples = std::span<float>;
+
+// One signal's file, read forward sample by sample.
+class SignalInput {
+ public:
+  SignalInput(int unit, bool complex)
+      : file_(libfile::units().file(unit)), series_(file_.reader()), complex_(complex) {}
+
+  // Reads samples into positions [from, to) of re (and im for complex series).
+  void read(Samples re, Samples im, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const bool ok = complex_ ? series_.next_complex(re[i], im[i]) : series_.next(re[i]);
+      if (!ok) file_.fail("end of file or unreadable sample");
+    }
+  }
+
+ private:
+  libfile::TextFile& file_;
+  libfile::TimeSeriesReader series_;
+  bool complex_;
+};
+
+// The raw samples that consecutive intervals share, carried to the next interval.
+class Overlap {
+ public:
+  Overlap(std::size_t length, bool complex)
+      : xr_(length), yr_(length), xi_(complex ? length : 0), yi_(complex ? length : 0) {}
+
+  std::size_t length() const { return xr_.size(); }
+
+  void save(const Workspace& w, std::size_t window) {
+    const std::size_t from = window - length();
+    save_part(w.xr, xr_, from);
+    save_part(w.yr, yr_, from);
+    save_part(w.xi, xi_, from);
+    save_part(w.yi, yi_, from);
+  }
+
+  void restore(Workspace& w) const {
+    std::copy(xr_.begin(), xr_.end(), w.xr.begin());
+    std::copy(yr_.begin(), yr_.end(), w.yr.begin());
+    std::copy(xi_.begin(), xi_.end(), w.xi.begin());
+    std::copy(yi_.begin(), yi_.end(), w.yi.begin());
+  }
+
+ private:
+  static void save_part(const std::vector<float>& from, std::vector<float>& to, std::size_t start) {
+    const auto first = from.begin() + static_cast<std::ptrdiff_t>(start);
+    std::copy(first, first + static_cast<std::ptrdiff_t>(to.size()), to.begin());
+  }
+
+  std::vector<float> xr_, yr_, xi_, yi_;
+};
+
+void clean_real_interval(const Options& options, Workspace& w, int window) {
+  const Samples x(w.xr.data(), static_cast<std::size_t>(window));
+  const Samples y(w.yr.data(), static_cast<std::size_t>(window));
+  if (options.remove_trend) {
+    libfile::LTREND(x, window);
+    libfile::LTREND(y, window);
+  }
+  if (options.differentiate) {
+    DIFFER(x, window);
+    DIFFER(y, window);
+  }
+  clip_outliers(x, y);
+}
+
+void taper_interval(const Settings& s, Workspace& w) {
+  if (s.complex) {
+    SMOOCOS(s.ramp, s.window, w.xr, w.xi);
+    SMOOCOS(s.ramp, s.window, w.yr, w.yi);
+  } else {
+    SMOOCOS(s.ramp, s.window, w.xr, w.yr);
+  }
+}
+
+void pad_interval(const Settings& s, Workspace& w) {
+  const auto from = static_cast<std::ptrdiff_t>(s.window);
+  if (!s.complex) {
+    std::fill(w.xi.begin(), w.xi.end(), 0.0f);
+    std::fill(w.yi.begin(), w.yi.end(), 0.0f);
+  }
+  for (std::vector<float>* part : {&w.xr, &w.xi, &w.yr, &w.yi})
+    std::fill(part->begin() + from, part->end(), 0.0f);
+}
+
+// Running means after interval k (counted from 1): F := ((k-1) F + term) / k,
+// the terms added left to right in double, each mean rounded when stored.
+void accumulate(Workspace& w, int k) {
+  const double a = static_cast<float>(k - 1);
+  const double r = 1.0 / k;
+  for (std::size_t j = 0; j < w.fxx.size(); ++j) {
+    const double xr = w.xr[j], xi = w.xi[j], yr = w.yr[j], yi = w.yi[j];
+    w.fxx[j] = static_cast<float>((a * w.fxx[j] + xr * xr + xi * xi) * r);
+    w.fyy[j] = static_cast<float>((a * w.fyy[j] + yr * yr + yi * yi) * r);
+    w.fxy_re[j] = static_cast<float>((a * w.fxy_re[j] + xr * yr + xi * yi) * r);
+    w.fxy_im[j] = static_cast<float>((a * w.fxy_im[j] + xi * yr - xr * yi) * r);
+  }
+}
+
+}  // namespace
+
+void average_periodograms(const Settings& s, Workspace& w) {
+  SignalInput x(kUnitX, s.complex), y(kUnitY, s.complex);
+  Overlap overlap(static_cast<std::size_t>(s.plan.intervals > 1 ? s.plan.overlay : 0), s.complex);
+  const std::size_t window = static_cast<std::size_t>(s.window);
+  for (int k = 1; k <= s.plan.intervals; ++k) {
+    std::size_t start = 0;
+    if (k >= 2) {
+      overlap.restore(w);
+      start = overlap.length();
+    }
+    x.read(w.xr, w.xi, start, window);
+    y.read(w.yr, w.yi, start, window);
+    if (s.plan.intervals > 1) overlap.save(w, window);
+    if (!s.complex) clean_real_interval(s.options, w, s.window);
+    taper_interval(s, w);
+    pad_interval(s, w);
+    libfile::FASTF(w.xr, w.xi, s.nfour);
+    libfile::FASTF(w.yr, w.yi, s.nfour);
+    if (!s.complex && s.options.suppress_bands) {
+      REMOVE(w.xr, w.xi, s.options.bands, s.nfour);
+      REMOVE(w.yr, w.yi, s.options.bands, s.nfour);
+    }
+    libfile::console().record({"The ", k, "-th interval was processed..."});
+    accumulate(w, k);
+  }
+}
+
+}  // namespace ulvane
