@@ -1,0 +1,220 @@
+#include "transfer_function.hpp"
+
+#include <algorithm>
+#include <array>
+#include <complex>
+
+#include "numeric/cholesky.hpp"
+#include "numeric/fastf.hpp"
+#include "runtime/checked_math.hpp"
+#include "runtime/termination.hpp"
+
+namespace zelbor {
+
+namespace {
+
+constexpr int kMaxSeries = 10;
+constexpr int kClipPasses = 10;
+constexpr float kPivotThreshold = 1.0E-15f;
+
+// wre[0..leng-1] := first differences, mean removed; wre[leng-1] = 0.
+void difference_and_centre(std::span<float> w, int leng) {
+  for (int i = 0; i < leng - 1; ++i) w[i] = w[i + 1] - w[i];
+  w[leng - 1] = 0.0f;
+  double sum = 0.0;
+  for (int i = 0; i < leng - 1; ++i) sum += w[i];
+  const double mean = sum / (leng - 1);
+  for (int i = 0; i < leng - 1; ++i) w[i] = static_cast<float>(w[i] - mean);
+}
+
+// Ten passes over all leng values: remove the mean, clip at three standard deviations.
+void clip_outliers(std::span<float> w, int leng) {
+  for (int pass = 0; pass < kClipPasses; ++pass) {
+    double sum = 0.0;
+    for (int i = 0; i < leng; ++i) sum += w[i];
+    const double mean = sum / leng;
+    double squares = 0.0;
+    for (int i = 0; i < leng; ++i) {
+      const double d = w[i] - mean;
+      w[i] = static_cast<float>(d);
+      squares += d * d;
+    }
+    const double bound = 3.0 * libfile::checked_sqrt(squares / leng);
+    const float stored = static_cast<float>(bound);
+    for (int i = 0; i < leng; ++i) {
+      if (w[i] > bound) w[i] = stored;
+      if (w[i] < -bound) w[i] = -stored;
+    }
+  }
+}
+
+void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) {
+  for (std::size_t i = 0; i < taper.size(); ++i) {
+    w[i] = w[i] * taper[i];
+    w[leng - 1 - i] = w[leng - 1 - i] * taper[i];
+  }
+}
+
+// Zeroes the bins inside a band and their mirror bins; the Nyquist bin is kept.
+void zero_bands(const WindowPlan& plan, std::span<float> re, std::span<float> im) {
+  for (int k = 1; k <= plan.nhalf; ++k) {
+    if (!plan.suppressed[k]) continue;
+    re[k - 1] *= 0.0f;
+    im[k - 1] *= 0.0f;
+    if (k >= 2) {
+      re[plan.nfft + 1 - k] *= 0.0f;
+      im[plan.nfft + 1 - k] *= 0.0f;
+    }
+  }
+}
+
+void clean_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
+  std::span<float> re = ws.wre();
+  std::span<float> im = ws.wim();
+  std::span<float> x = ws.x(row);
+  std::fill(re.begin(), re.end(), 0.0f);
+  std::fill(im.begin(), im.end(), 0.0f);
+  std::copy_n(x.begin(), plan.leng, re.begin());
+  difference_and_centre(re, plan.leng);
+  clip_outliers(re, plan.leng);
+  apply_taper(re, plan.leng, plan.taper);
+  libfile::FASTF(re, im, plan.nfft);
+  if (plan.bands.isup == 1) zero_bands(plan, re, im);
+  std::copy(re.begin(), re.end(), x.begin());
+  std::copy(im.begin(), im.end(), ws.y(row).begin());
+}
+
+// Lower triangle of the spectral matrix, S(j1, j2) for j2 <= j1, stored in
+// single precision; pair (j1, j2) counted from 0 sits at j1(j1+1)/2 + j2.
+class SpectralMatrix {
+ public:
+  SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale)
+      : nser_(ws.nser()), nfft_(nfft), cscale_(cscale) {
+    for (int j = 0; j < nser_; ++j) {
+      x_[j] = ws.x(j).data();
+      y_[j] = ws.y(j).data();
+    }
+  }
+
+  // S := sum of cscale F_j1(m) conj(F_j2(m)) over bins m = first..last (counted
+  // from 1, taken cyclically), in increasing order.
+  void sum_afresh(int first, int last) {
+    re_.fill(0.0f);
+    im_.fill(0.0f);
+    for (int m = first; m <= last; ++m) add_bin(index_of(m));
+  }
+
+  // S += cscale (F_j1 conj F_j2 at bin `added` - the same at bin `dropped`).
+  void slide(int added, int dropped) {
+    const int a = index_of(added);
+    const int d = index_of(dropped);
+    for (int j1 = 0, p = 0; j1 < nser_; ++j1) {
+      for (int j2 = 0; j2 <= j1; ++j2, ++p) {
+        double pr, pi, qr, qi;
+        cross(j1, j2, a, pr, pi);
+        cross(j1, j2, d, qr, qi);
+        re_[p] = static_cast<float>(re_[p] + cscale_ * (pr - qr));
+        im_[p] = static_cast<float>(im_[p] + cscale_ * (pi - qi));
+      }
+    }
+  }
+
+  std::complex<float> at(int j1, int j2) const {
+    const int p = j1 * (j1 + 1) / 2 + j2;
+    return {re_[p], im_[p]};
+  }
+
+ private:
+  int index_of(int bin) const { return (bin <= 0 ? bin + nfft_ : bin) - 1; }
+
+  // F_j1(m) conj(F_j2(m)) in double.
+  void cross(int j1, int j2, int m, double& re, double& im) const {
+    const double a = x_[j1][m], b = y_[j1][m], c = x_[j2][m], d = y_[j2][m];
+    re = a * c + b * d;
+    im = b * c - a * d;
+  }
+
+  void add_bin(int m) {
+    for (int j1 = 0, p = 0; j1 < nser_; ++j1) {
+      const double a = cscale_ * static_cast<double>(x_[j1][m]);
+      const double b = cscale_ * static_cast<double>(y_[j1][m]);
+      for (int j2 = 0; j2 <= j1; ++j2, ++p) {
+        const double c = x_[j2][m], d = y_[j2][m];
+        re_[p] = static_cast<float>(re_[p] + (a * c + b * d));
+        im_[p] = static_cast<float>(im_[p] + (b * c - a * d));
+      }
+    }
+  }
+
+  int nser_;
+  int nfft_;
+  double cscale_;
+  std::array<const float*, kMaxSeries> x_{}, y_{};
+  std::array<float, kMaxSeries*(kMaxSeries + 1) / 2> re_{}, im_{};
+};
+
+// Solves the normal equations M h = r of the fit F_1 ~ sum h(jj) F_(jj+1),
+// M(kk, jj) = S(jj+1, kk+1) packed, r(jj) = conj S(jj+1, 1). Stops the program
+// when CHOLESKY reports a status other than 0.
+class NormalEquations {
+ public:
+  explicit NormalEquations(int nser) : order_(nser - 1) {}
+
+  void solve(const SpectralMatrix& s) {
+    // Indices here count from 0: predictor jj is row jj + 1 of S.
+    for (int jj = 1; jj <= order_; ++jj) {
+      q_[jj - 1] = std::conj(s.at(jj, 0));
+      for (int kk = 1; kk <= jj; ++kk) p_[kk - 1 + jj * (jj - 1) / 2] = s.at(jj, kk);
+    }
+    int istat = 0;
+    const std::size_t packed = static_cast<std::size_t>(order_ * (order_ + 1) / 2);
+    libfile::CHOLESKY(order_, kPivotThreshold, std::span(p_.data(), packed),
+                      std::span(q_.data(), static_cast<std::size_t>(order_)), istat);
+    if (istat == -1) libfile::stop("Spectral matrix degenerates.");
+    if (istat != 0) libfile::stop("Cholesky: Istat > 0");
+  }
+
+  // Stores the last solution as the transfer functions of bin `centre` (from 1).
+  void store(WindowWorkspace& ws, int centre) const {
+    for (int jj = 0; jj < order_; ++jj) ws.z(jj)[centre - 1] = q_[jj];
+  }
+
+ private:
+  int order_;
+  std::array<std::complex<float>, kMaxSeries*(kMaxSeries - 1) / 2> p_{};
+  std::array<std::complex<float>, kMaxSeries - 1> q_{};
+};
+
+void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
+  const int k = plan.ksmooth;
+  SpectralMatrix s(ws, plan.nfft, plan.cscale);
+  NormalEquations eq(ws.nser());
+  s.sum_afresh(1, 2 * k + 1);
+  eq.solve(s);
+  eq.store(ws, k + 1);
+  for (int f = k + 2; f <= plan.nhalf - k; ++f) {
+    s.slide(f + k, f - k - 1);
+    eq.solve(s);
+    eq.store(ws, f);
+  }
+  for (int f = plan.nhalf - k + 1; f <= plan.nhalf; ++f) eq.store(ws, f);
+  // The lowest centres reach below bin 1 into the negative frequencies.
+  for (int f = 1; f <= k; ++f) {
+    if (f == 1) {
+      s.sum_afresh(1 - k, 1 + k);
+    } else {
+      s.slide(f + k, f - k - 1);
+    }
+    eq.solve(s);
+    eq.store(ws, f);
+  }
+}
+
+}  // namespace
+
+void estimate_transfer_functions(const WindowPlan& plan, WindowWorkspace& ws) {
+  for (int row = 0; row < ws.nser(); ++row) clean_and_transform(plan, ws, row);
+  solve_all_centres(plan, ws);
+}
+
+}  // namespace zelbor

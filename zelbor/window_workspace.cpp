@@ -1,0 +1,30 @@
+#include "window_workspace.hpp"
+
+namespace zelbor {
+
+WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)
+    : nser_(nser),
+      ncomp_(ncomp),
+      leng_(plan.leng),
+      nfft_(plan.nfft),
+      nhalf_(plan.nhalf),
+      x_(static_cast<std::size_t>(nser) * plan.nfft),
+      y_(static_cast<std::size_t>(nser) * plan.nfft),
+      z_(static_cast<std::size_t>(nser - 1) * plan.nhalf),
+      pred_(static_cast<std::size_t>(plan.nfft)),
+      wre_(static_cast<std::size_t>(plan.nfft)),
+      wim_(static_cast<std::size_t>(plan.nfft)),
+      records_(static_cast<std::size_t>(nser) * plan.leng) {}
+
+void WindowWorkspace::read_window(const AuxiliaryFile& table, std::int64_t first_sample) {
+  table.read_samples(first_sample, records_);
+  const std::size_t n = static_cast<std::size_t>(nser_);
+  for (int j = 0; j < nser_; ++j) {
+    // Series ncomp goes to row 0 and series 1 to row ncomp - 1.
+    const int series = j == 0 ? ncomp_ - 1 : (j == ncomp_ - 1 ? 0 : j);
+    std::span<float> row = x(j);
+    for (int i = 0; i < leng_; ++i) row[static_cast<std::size_t>(i)] = records_[i * n + series];
+  }
+}
+
+}  // namespace zelbor

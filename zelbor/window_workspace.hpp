@@ -1,0 +1,55 @@
+// Working arrays of the window loop, allocated once for the whole run.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "auxiliary_file.hpp"
+#include "window_plan.hpp"
+
+namespace zelbor {
+
+// Rows are series in window order: row 0 the series to be corrected, row
+// ncomp - 1 series 1, every other row its own series. Rows 1..nser-1 are the
+// predictors.
+class WindowWorkspace {
+ public:
+  WindowWorkspace(int nser, int ncomp, const WindowPlan& plan);
+
+  int nser() const { return nser_; }
+  // Row j of X (window samples, then real parts of the transform): nfft values.
+  std::span<float> x(int row) { return row_span(x_, row); }
+  // Row j of Y (imaginary parts of the transform): nfft values.
+  std::span<float> y(int row) { return row_span(y_, row); }
+  // Transfer function of predictor row 1 + jj at bins 1..nhalf (index 0..nhalf-1).
+  std::span<std::complex<float>> z(int jj) {
+    return {z_.data() + static_cast<std::size_t>(jj) * nhalf_, static_cast<std::size_t>(nhalf_)};
+  }
+  std::span<std::complex<float>> pred() { return pred_; }
+  std::span<float> wre() { return wre_; }
+  std::span<float> wim() { return wim_; }
+
+  // Reads the window whose first sample is `first_sample` (counted from 1) into
+  // columns 0..leng-1 of X, with one positioned read of the auxiliary file.
+  void read_window(const AuxiliaryFile& table, std::int64_t first_sample);
+
+ private:
+  std::span<float> row_span(std::vector<float>& a, int row) {
+    return {a.data() + static_cast<std::size_t>(row) * nfft_, static_cast<std::size_t>(nfft_)};
+  }
+
+  int nser_;
+  int ncomp_;
+  int leng_;
+  int nfft_;
+  int nhalf_;
+  std::vector<float> x_, y_;
+  std::vector<std::complex<float>> z_;
+  std::vector<std::complex<float>> pred_;
+  std::vector<float> wre_, wim_;
+  std::vector<float> records_;  // the raw records of one window
+};
+
+}  // namespace zelbor
