@@ -1,0 +1,40 @@
+// The wavelet filter area and one level of the periodic orthogonal two-channel
+// filter bank.
+//
+// Conventions for the wavelet library: arrays are indexed from 0 here and from
+// 1 in the routine descriptions (element k there is index k - 1 here). After a
+// forward pyramid transform of N values the smooth part comes first, then the
+// details from the coarsest level to the finest; the detail of level j (j = 1
+// the finest) fills positions N/2^j + 1 to N/2^(j-1).
+//
+// The filter area is one per program, all zero at the start, written only by
+// PWTSET and read only by PWT: every PWT call uses the filter of the last
+// PWTSET call, whoever made it. The Haar filter (code 2) has no table: callers
+// use HAAR for it.
+#pragma once
+
+#include <span>
+
+namespace libfile {
+
+// Loads the filter area for a filter code (in/out): the low-pass table of the
+// code, the high-pass mirror HICOEF(j) = (-1)^(j-1) LOCOEF(NCOEF + 1 - j), the
+// length NCOEF and both window offsets, minus half the filter length.
+// A code above 100 is rewritten to the filter length (code - 100); callers that
+// need their code afterwards pass a copy. A code of 1 to 99 or from 101 up
+// without a table stops the program with "unimplemented value n in pwtset"
+// (NCOEF already set, nothing else changed). A code of 0 or below, or 100,
+// loads an empty filter: later PWT steps then yield zeros.
+void PWTSET(int& code);
+
+// One level of the filter bank on a(1..n), in place, with the loaded filter:
+// the analysis step (smooth half in 1..n/2, detail half in n/2 + 1..n) for a
+// direction of 0 or more, the synthesis step for a negative direction.
+// n below 4 leaves the array unchanged; a shorter array than n is refused with
+// FatalError. The filter window wraps around the ends (index AND n - 1), so n is
+// meant to be a power of two; other lengths stay in bounds but are no filter bank.
+// Every partial sum is rounded to single precision in the fixed order k rising,
+// low-pass term before high-pass term.
+void PWT(std::span<float> a, int n, int direction);
+
+}  // namespace libfile
