@@ -1,0 +1,199 @@
+#include "numeric/mineigvl.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numeric/dense_toeplitz.hpp"
+#include "runtime/termination.hpp"
+
+namespace {
+
+using libfile::MINEIGVL;
+using cfloat = std::complex<float>;
+
+const cfloat kUntouched(-7.0f, 7.0f);
+
+// The eigenvalues of a real symmetric matrix (row by row, n x n) by cyclic
+// Jacobi rotations, ascending.
+std::vector<double> symmetric_eigenvalues(std::vector<double> a, int n) {
+  auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i * n + j)]; };
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0.0;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) off += at(i, j) * at(i, j);
+    if (off < 1e-30) break;
+    for (int p = 0; p < n; ++p) {
+      for (int q = p + 1; q < n; ++q) {
+        if (at(p, q) == 0.0) continue;
+        const double theta = (at(q, q) - at(p, p)) / (2.0 * at(p, q));
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::abs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double akp = at(k, p), akq = at(k, q);
+          at(k, p) = c * akp - s * akq;
+          at(k, q) = s * akp + c * akq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double apk = at(p, k), aqk = at(q, k);
+          at(p, k) = c * apk - s * aqk;
+          at(q, k) = s * apk + c * aqk;
+        }
+      }
+    }
+  }
+  std::vector<double> values;
+  for (int i = 0; i < n; ++i) values.push_back(at(i, i));
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// The smallest eigenvalue of a Hermitian matrix H = X + iY from the real
+// symmetric [[X, -Y], [Y, X]], whose eigenvalues are those of H, each twice.
+double smallest_hermitian_eigenvalue(const dense::Matrix& h) {
+  const int n = h.n, n2 = 2 * h.n;
+  std::vector<double> a(static_cast<std::size_t>(n2 * n2));
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      a[static_cast<std::size_t>(i * n2 + j)] = h(i, j).real();
+      a[static_cast<std::size_t>((i + n) * n2 + j + n)] = h(i, j).real();
+      a[static_cast<std::size_t>(i * n2 + j + n)] = -h(i, j).imag();
+      a[static_cast<std::size_t>((i + n) * n2 + j)] = h(i, j).imag();
+    }
+  }
+  return symmetric_eigenvalues(a, n2).front();
+}
+
+// The text of the stop that `call` ends with; empty when it returns.
+std::string stop_text(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const libfile::Stop& s) {
+    return s.text().value_or("(no text)");
+  }
+  return "";
+}
+
+TEST(Mineigvl, FindsTheSmallestEigenvalueOfRandomMatrices) {
+  std::mt19937 rng(4105);
+  const float eps = 1e-6f;
+  for (int m : {1, 2, 3, 5, 8, 12}) {
+    const std::vector<cfloat> t = dense::decaying_lags(m, rng);
+    const float t0 = dense::dominant_zero_lag(t);
+    const dense::Matrix h = dense::hermitian_toeplitz(t0, t);
+    std::vector<cfloat> v(static_cast<std::size_t>(m) + 1, kUntouched);
+    float eigenvalue = 0.0f;
+    int status = -1;
+    MINEIGVL(m, t0, t, eps, eigenvalue, v, status);
+    EXPECT_EQ(status, 0) << "order " << m;
+    const double reference = smallest_hermitian_eigenvalue(h);
+    // The stop rule bounds the last change by eps; rounding in the solves is
+    // relative to the norm of the matrix, at most 2 t0.
+    EXPECT_NEAR(eigenvalue, reference, 20.0 * eps * reference + 4.0 * (m + 1) * dense::kSingleEps * 2.0 * t0)
+        << "order " << m;
+    // v points along the eigenvector: the eigenvalue settles quadratically, so
+    // the direction is good to about sqrt(eps) when the stop rule holds.
+    double residual = 0.0, length = 0.0;
+    for (int i = 0; i <= m; ++i) {
+      dense::cdouble s = -static_cast<double>(eigenvalue) * dense::cdouble(v[i].real(), v[i].imag());
+      for (int j = 0; j <= m; ++j) s += h(i, j) * dense::cdouble(v[j].real(), v[j].imag());
+      residual += std::norm(s);
+      length += std::norm(v[i]);
+    }
+    EXPECT_LE(std::sqrt(residual / length), 10.0 * std::sqrt(eps) * t0) << "order " << m;
+  }
+}
+
+// t0 = 2 and t(1) = -1 or 1: eigenvalues 1 and 3, the start vector of ones
+// the eigenvector of 1 in the first case and of 3 in the second.
+TEST(Mineigvl, TwoByTwoCasesConvergeInTwoIterations) {
+  struct Case {
+    float t1;
+    float eigenvalue;
+  };
+  for (const Case& c : {Case{-1.0f, 1.0f}, Case{1.0f, 3.0f}}) {
+    const std::vector<cfloat> t = {{c.t1, 0.0f}};
+    std::vector<cfloat> v(2, kUntouched);
+    float eigenvalue = 0.0f;
+    int status = -1;
+    MINEIGVL(1, 2.0f, t, 1e-5f, eigenvalue, v, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FLOAT_EQ(eigenvalue, c.eigenvalue) << c.t1;
+    // The first iteration scales v, the second brings it back to the ones.
+    EXPECT_FLOAT_EQ(v[0].real(), 1.0f) << c.t1;
+    EXPECT_FLOAT_EQ(v[1].real(), 1.0f) << c.t1;
+    EXPECT_EQ(v[0].imag(), 0.0f);
+  }
+}
+
+TEST(Mineigvl, DegenerateMatrixStopsTheProgram) {
+  const std::vector<cfloat> one = {{1.0f, 0.0f}};
+  std::vector<cfloat> v(2);
+  float eigenvalue = 0.0f;
+  int status = 0;
+  struct Case {
+    const char* name;
+    int m;
+    float t0;
+  };
+  for (const Case& c : {Case{"order 0", 0, 2.0f}, Case{"negative order", -2, 2.0f},
+                        Case{"zero lag zero", 1, 0.0f}, Case{"singular matrix of ones", 1, 1.0f}}) {
+    EXPECT_EQ(stop_text([&] { MINEIGVL(c.m, c.t0, one, 1e-5f, eigenvalue, v, status); }),
+              "Matrix degenerates !")
+        << c.name;
+  }
+}
+
+TEST(Mineigvl, IterationCapStopsWithAMessage) {
+  const std::vector<cfloat> t = {{0.5f, 0.5f}};
+  std::vector<cfloat> v(2);
+  float eigenvalue = 0.0f;
+  int status = 0;
+  for (float eps : {0.0f, -1.0f}) {
+    EXPECT_EQ(stop_text([&] { MINEIGVL(1, 3.0f, t, eps, eigenvalue, v, status); }),
+              "MINEIGVL: no convergence in 10000 iterations")
+        << eps;
+  }
+}
+
+TEST(Mineigvl, OrderAboveWorkArrayIsRefused) {
+  const int m = libfile::kMineigvlMaxOrder + 1;
+  const std::vector<cfloat> t(static_cast<std::size_t>(m), cfloat(0.001f, 0.0f));
+  std::vector<cfloat> v(static_cast<std::size_t>(m) + 1, kUntouched);
+  float eigenvalue = -1.0f;
+  int status = 0;
+  MINEIGVL(m, 2.0f, t, 1e-5f, eigenvalue, v, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(eigenvalue, -1.0f);
+  EXPECT_EQ(v[0], kUntouched);
+}
+
+TEST(Mineigvl, LargestOrderWithinTheWorkArray) {
+  const int m = libfile::kMineigvlMaxOrder, n = m + 1;
+  // 2 I - 0.005 J (J all ones): eigenvalue 2 - 0.005 n = 1 on the vector of
+  // ones, 2 on its complement.
+  const std::vector<cfloat> t(static_cast<std::size_t>(m), cfloat(-0.005f, 0.0f));
+  std::vector<cfloat> v(static_cast<std::size_t>(n));
+  float eigenvalue = 0.0f;
+  int status = -1;
+  MINEIGVL(m, 1.995f, t, 1e-6f, eigenvalue, v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(eigenvalue, 1.0, 4.0 * n * dense::kSingleEps * 2.0);
+}
+
+TEST(Mineigvl, ShortArraysAreRefused) {
+  const std::vector<cfloat> two(2, cfloat(0.1f, 0.0f)), three(3, cfloat(0.1f, 0.0f));
+  std::vector<cfloat> v3(3), v4(4);
+  float eigenvalue = 0.0f;
+  int status = 0;
+  EXPECT_THROW(MINEIGVL(3, 2.0f, two, 1e-5f, eigenvalue, v4, status), libfile::FatalError);
+  EXPECT_THROW(MINEIGVL(3, 2.0f, three, 1e-5f, eigenvalue, v3, status), libfile::FatalError);
+}
+
+}  // namespace
