@@ -1,9 +1,11 @@
 #include "runtime/free_format_reader.hpp"
 
-#include <cerrno>
+#include <bit>
 #include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace libfile {
 
@@ -12,76 +14,160 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
-// Checks the shape of a real item and copies it into `out` in the form that
-// from_chars accepts (no leading '+', 'e' for the exponent letter). Returns
-// the length written, or 0 when the item is not a real number.
-std::size_t normalise_real(std::string_view t, char* out, std::size_t cap) {
-  if (t.size() + 1 > cap) return 0;
-  std::size_t i = 0, n = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-    if (t[i] == '-') out[n++] = '-';
-    ++i;
-  }
-  std::size_t digits = 0;
-  while (i < t.size() && is_digit(t[i])) out[n++] = t[i++], ++digits;
+// The shape of a real item: sign, the significant digits of the mantissa
+// as an integer (exact up to 19 of them) and the power of ten that scales it.
+struct DecimalReal {
+  bool negative = false;
+  std::uint64_t mantissa = 0;  // wraps beyond 19 digits; then unused
+  std::size_t significant_digits = 0;
+  long exponent = 0;  // value = mantissa * 10^exponent
+};
+
+constexpr std::size_t kMaxExactDigits = 19;
+constexpr long kExponentCap = 100000;  // beyond any finite double either way
+
+// Appends the digits from t[i] on to `mantissa`; returns how many.
+std::size_t take_digits(std::string_view t, std::size_t& i, std::uint64_t& mantissa) {
+  const std::size_t first = i;
+  for (; i < t.size() && is_digit(t[i]); ++i) mantissa = mantissa * 10 + static_cast<unsigned>(t[i] - '0');
+  return i - first;
+}
+
+std::size_t skip_zeros(std::string_view t, std::size_t& i) {
+  const std::size_t first = i;
+  while (i < t.size() && t[i] == '0') ++i;
+  return i - first;
+}
+
+// Checks the shape of a real item (optional sign, digits with or without a
+// point, optional exponent introduced by E, e, D or d with optional sign and
+// at least one digit) and decodes it; false when it is not a real number.
+bool decode_real(std::string_view t, DecimalReal& r) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) r.negative = t[i++] == '-';
+  const std::size_t leading_zeros = skip_zeros(t, i);
+  const std::size_t integer_digits = take_digits(t, i, r.mantissa);
+  std::size_t fraction_zeros = 0, fraction_digits = 0;
   if (i < t.size() && t[i] == '.') {
-    out[n++] = t[i++];
-    while (i < t.size() && is_digit(t[i])) out[n++] = t[i++], ++digits;
-  }
-  if (digits == 0) return 0;
-  if (i < t.size()) {
-    const char e = t[i];
-    if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return 0;
-    out[n++] = 'e';
     ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) out[n++] = t[i++];
-    std::size_t exp_digits = 0;
-    while (i < t.size() && is_digit(t[i])) out[n++] = t[i++], ++exp_digits;
-    if (exp_digits == 0 || i != t.size()) return 0;
+    if (integer_digits == 0) fraction_zeros = skip_zeros(t, i);
+    fraction_digits = take_digits(t, i, r.mantissa);
   }
-  return n;
+  if (leading_zeros + integer_digits + fraction_zeros + fraction_digits == 0) return false;
+  long exponent = 0;
+  if (i < t.size()) {
+    if (!is_exponent_letter(t[i])) return false;
+    ++i;
+    bool negative_exponent = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative_exponent = t[i++] == '-';
+    const std::size_t first = i;
+    for (; i < t.size() && is_digit(t[i]); ++i) {
+      if (exponent < kExponentCap) exponent = exponent * 10 + (t[i] - '0');
+    }
+    if (i == first || i != t.size()) return false;
+    if (negative_exponent) exponent = -exponent;
+  }
+  r.significant_digits = integer_digits + fraction_digits;
+  r.exponent = exponent - static_cast<long>(fraction_zeros + fraction_digits);
+  return true;
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr long kMaxExactPower = 22;
+constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+
+// The correctly rounded double when mantissa and power of ten are both exact
+// doubles (one rounding, in the division or product); false otherwise.
+bool exact_double(const DecimalReal& r, double& value) {
+  if (r.significant_digits > kMaxExactDigits || r.mantissa > kMaxExactMantissa) return false;
+  if (r.exponent < -kMaxExactPower || r.exponent > kMaxExactPower) return false;
+  const double m = static_cast<double>(r.mantissa);
+  value = r.exponent < 0 ? m / kExactPowersOfTen[-r.exponent] : m * kExactPowersOfTen[r.exponent];
+  if (r.negative) value = -value;
+  return true;
+}
+
+// A correctly rounded double rounds to the correctly rounded float unless it
+// lies exactly halfway between two floats (the exact value may lie on either
+// side) or in the subnormal range of floats.
+bool rounds_to_float_safely(double d) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  const std::uint64_t below_float = bits & ((std::uint64_t{1} << 29) - 1);
+  return below_float != (std::uint64_t{1} << 28) &&
+         std::abs(d) >= static_cast<double>(std::numeric_limits<float>::min());
+}
+
+// The general conversion: the item rewritten in the form from_chars takes.
+template <class Real>
+Real convert_slowly(std::string_view t) {
+  std::string text;
+  text.reserve(t.size());
+  for (char c : t) {
+    if (is_exponent_letter(c)) c = 'e';
+    text.push_back(c);
+  }
+  if (text.front() == '+') text.erase(0, 1);
+  Real value{};
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc()) return value;
+  // Out of range: strtod gives the infinity or the correctly rounded tiny value.
+  if constexpr (sizeof(Real) == sizeof(float)) {
+    return std::strtof(text.c_str(), nullptr);
+  } else {
+    return std::strtod(text.c_str(), nullptr);
+  }
 }
 
 template <class Real>
 std::optional<Real> parse_real(std::string_view token) {
-  char buf[512];
-  const std::size_t n = normalise_real(token, buf, sizeof buf);
-  if (n == 0) return std::nullopt;
-  Real value{};
-  const auto [ptr, ec] = std::from_chars(buf, buf + n, value);
-  if (ec == std::errc() && ptr == buf + n) return value;
-  if (ec != std::errc::result_out_of_range) return std::nullopt;
-  // Overflow gives an infinity, underflow a subnormal or zero, correctly rounded.
-  buf[n] = '\0';
-  if constexpr (sizeof(Real) == sizeof(float)) {
-    return std::strtof(buf, nullptr);
-  } else {
-    return std::strtod(buf, nullptr);
+  DecimalReal r;
+  if (!decode_real(token, r)) return std::nullopt;
+  if (r.significant_digits == 0) return r.negative ? -Real{0} : Real{0};
+  double d = 0.0;
+  if (exact_double(r, d)) {
+    if constexpr (sizeof(Real) == sizeof(double)) {
+      return d;
+    } else {
+      if (rounds_to_float_safely(d)) return static_cast<float>(d);
+    }
   }
+  return convert_slowly<Real>(token);
 }
 
-// A repeat count: digits then '*'. Returns the count and sets `rest` to what
-// follows the star; nullopt when `token` has no star.
-std::optional<long> split_repeat(std::string_view token, std::string_view& rest) {
-  const std::size_t star = token.find('*');
-  if (star == std::string_view::npos) return std::nullopt;
+// A repeat count r in "r*v" or "r*": a positive integer.
+std::optional<long> parse_repeat_count(std::string_view digits) {
   long count = 0;
-  const auto [ptr, ec] = std::from_chars(token.data(), token.data() + star, count);
-  if (star == 0 || ec != std::errc() || ptr != token.data() + star || count <= 0) return -1;
-  rest = token.substr(star + 1);
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() || count <= 0)
+    return std::nullopt;
   return count;
 }
 
 }  // namespace
 
 std::optional<int> parse_free_integer(std::string_view t) {
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty() || t.front() == '+') return std::nullopt;
-  int value = 0;
-  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
-  return value;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  if (i == t.size()) return std::nullopt;
+  // Accumulated as a negative number, whose range includes INT_MIN.
+  constexpr long long kMin = std::numeric_limits<int>::min();
+  long long value = 0;
+  for (; i < t.size(); ++i) {
+    if (!is_digit(t[i])) return std::nullopt;
+    value = value * 10 - (t[i] - '0');
+    if (value < kMin) return std::nullopt;
+  }
+  if (!negative) {
+    if (-value > std::numeric_limits<int>::max()) return std::nullopt;
+    value = -value;
+  }
+  return static_cast<int>(value);
 }
 
 std::optional<float> parse_free_real(std::string_view token) { return parse_real<float>(token); }
@@ -126,20 +212,22 @@ ReadStatus FreeFormatReader::read_items(std::span<const FreeTarget> targets) {
       after_comma = true;
       continue;
     }
-    std::size_t end = pos;
-    while (end < line.size() && !ends_token(line[end])) ++end;
-    std::string_view token = line.substr(pos, end - pos);
-    pos = end;
+    const std::size_t start = pos;
+    std::size_t star = std::string_view::npos;
+    for (; pos < line.size() && !ends_token(line[pos]); ++pos) {
+      if (line[pos] == '*' && star == std::string_view::npos) star = pos;
+    }
+    const std::string_view token = line.substr(start, pos - start);
     after_comma = false;
-    std::string_view value;
-    const std::optional<long> repeat = split_repeat(token, value);
-    if (!repeat) {
+    if (star == std::string_view::npos) {
       if (!targets[next].assign(token)) return ReadStatus::bad_value;
       ++next;
       ++assigned_;
       continue;
     }
-    if (*repeat < 0) return ReadStatus::bad_value;
+    const std::optional<long> repeat = parse_repeat_count(token.substr(0, star - start));
+    if (!repeat) return ReadStatus::bad_value;
+    const std::string_view value = token.substr(star - start + 1);
     for (long r = 0; r < *repeat && next < targets.size(); ++r, ++next) {
       if (value.empty()) continue;  // r* : r null values
       if (!targets[next].assign(value)) return ReadStatus::bad_value;
