@@ -1,0 +1,191 @@
+#include "numeric/opfile.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/console.hpp"
+#include "runtime/scratch_dir.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/units.hpp"
+
+namespace libfile {
+namespace {
+
+using libfile_test::read_file;
+using libfile_test::ScratchDir;
+using libfile_test::write_file;
+
+constexpr const char* kInputQuestion = " Input file name= ?\n";
+constexpr const char* kOutputQuestion = " Output file name= ?\n";
+constexpr const char* kWrongName = " ERROR: Wrong filename !\n";
+constexpr const char* kExists = " ERROR: Such filename already exists !\n";
+
+// A fresh current directory holding "existing.dat"; unit 1 free at the end.
+class OpfileTest : public testing::Test {
+ protected:
+  void SetUp() override { write_file("existing.dat", "42\r\n"); }
+  void TearDown() override { units().close_all(); }
+
+  // Runs OPFILE on unit 1 with the scripted answers; returns the console output.
+  static std::string dialogue(std::string_view status, const std::string& answers) {
+    ScopedConsole sc(answers);
+    OPFILE(1, status);
+    console().flush();
+    return sc.output();
+  }
+  static int first_value_of_unit_1() {
+    int v = 0;
+    EXPECT_EQ(units().file(1).reader().read(v), ReadStatus::ok);
+    return v;
+  }
+
+  ScratchDir dir_{true};
+};
+
+TEST_F(OpfileTest, OnlyNewInCapitalsOrSmallLettersMakesAnOutputStatus) {
+  struct Case {
+    const char* status;
+    bool output;
+  };
+  const Case cases[] = {{"NEW", true},  {"new", true},  {"NEWER", true}, {"new file", true},
+                        {"New", false}, {"nEW", false}, {"OLD", false},  {"old", false},
+                        {"NE", false},  {"", false},    {" NEW", false}, {"UNKNOWN", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::filesystem::remove("fresh.dat");
+    // The input dialogue accepts the first answer; the output one refuses it.
+    const std::string out = dialogue(c.status, "existing.dat\nfresh.dat\n");
+    if (c.output) {
+      EXPECT_EQ(out, std::string(kOutputQuestion) + kExists + kOutputQuestion);
+      EXPECT_EQ(read_file("existing.dat"), "42\r\n");
+      units().file(1).write_record("written");
+      units().close(1);
+      EXPECT_EQ(read_file("fresh.dat"), "written\r\n");
+    } else {
+      EXPECT_EQ(out, kInputQuestion);
+      EXPECT_EQ(first_value_of_unit_1(), 42);
+      EXPECT_FALSE(std::filesystem::exists("fresh.dat"));
+    }
+    units().close(1);
+  }
+}
+
+TEST_F(OpfileTest, OnlyTheFirstFiftyCharactersNameTheFile) {
+  const std::string name50 = std::string(46, 'a') + ".dat";
+  const std::string answer = name50 + std::string(10, 'b');
+  write_file(name50, "7\n");
+  EXPECT_EQ(dialogue("OLD", answer + "\n"), kInputQuestion);
+  EXPECT_EQ(first_value_of_unit_1(), 7);
+  units().close(1);
+
+  const std::string out50 = std::string(50, 'c');
+  EXPECT_EQ(dialogue("NEW", out50 + "0123456789\n"), kOutputQuestion);
+  EXPECT_TRUE(std::filesystem::exists(out50));
+  EXPECT_FALSE(std::filesystem::exists(out50 + "0123456789"));
+}
+
+TEST_F(OpfileTest, TrailingBlanksAndCarriageReturnsAreNotPartOfTheName) {
+  EXPECT_EQ(dialogue("OLD", "existing.dat   \r\n"), kInputQuestion);
+  EXPECT_EQ(first_value_of_unit_1(), 42);
+  units().close(1);
+
+  EXPECT_EQ(dialogue("NEW", "fresh.dat    \n"), kOutputQuestion);
+  EXPECT_TRUE(std::filesystem::exists("fresh.dat"));
+  EXPECT_FALSE(std::filesystem::exists("fresh.dat    "));
+}
+
+TEST_F(OpfileTest, BadAnswersGiveTheModesErrorLineAndTheQuestionAgain) {
+  ASSERT_EQ(::mkdir("folder", 0755), 0);
+  struct Case {
+    const char* name;
+    const char* status;
+    const char* bad_answer;
+    const char* good_answer;
+  };
+  const Case cases[] = {
+      {"missing_file", "OLD", "missing.dat", "existing.dat"},
+      {"empty_line_input", "OLD", "", "existing.dat"},
+      {"blank_line_input", "OLD", "     ", "existing.dat"},
+      {"directory_input", "OLD", "folder", "existing.dat"},
+      {"existing_file_output", "NEW", "existing.dat", "fresh.dat"},
+      {"empty_line_output", "NEW", "", "fresh.dat"},
+      {"directory_output", "NEW", "folder", "fresh.dat"},
+      {"missing_folder_output", "NEW", "nowhere/x.dat", "fresh.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("fresh.dat");
+    const bool output = std::string_view(c.status) == "NEW";
+    const std::string question = output ? kOutputQuestion : kInputQuestion;
+    const std::string error = output ? kExists : kWrongName;
+    const std::string answers = std::string(c.bad_answer) + "\n" + c.bad_answer + "\n" + c.good_answer + "\n";
+    EXPECT_EQ(dialogue(c.status, answers), question + error + question + error + question);
+    EXPECT_TRUE(units().is_connected(1));
+    EXPECT_EQ(read_file("existing.dat"), "42\r\n");
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+    units().close(1);
+  }
+}
+
+TEST_F(OpfileTest, EndOfConsoleInputIsAFatalError) {
+  for (const char* status : {"OLD", "NEW"}) {
+    SCOPED_TRACE(status);
+    std::string out;
+    try {
+      ScopedConsole sc("missing/x.dat\n");
+      try {
+        OPFILE(1, status);
+      } catch (...) {
+        console().flush();
+        out = sc.output();
+        throw;
+      }
+      ADD_FAILURE() << "OPFILE returned";
+    } catch (const FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find("console"), std::string::npos) << e.what();
+    }
+    const bool output = std::string_view(status) == "NEW";
+    const std::string question = output ? kOutputQuestion : kInputQuestion;
+    EXPECT_EQ(out, question + (output ? kExists : kWrongName) + question);
+    EXPECT_FALSE(units().is_connected(1));
+  }
+}
+
+TEST_F(OpfileTest, ConnectsTheGivenUnit) {
+  ScopedConsole sc("existing.dat\nfresh.dat\n");
+  OPFILE(3, "OLD");
+  OPFILE(2, "NEW");
+  EXPECT_TRUE(units().is_connected(3));
+  EXPECT_TRUE(units().is_connected(2));
+  EXPECT_FALSE(units().is_connected(1));
+}
+
+TEST_F(OpfileTest, FreeunitReturnsTheSmallestFreeNumberFromTen) {
+  struct Case {
+    const char* name;
+    std::vector<int> connected;
+    int expected;
+  };
+  const Case cases[] = {
+      {"none", {}, 10},      {"units_below_ten_ignored", {1, 2, 3, 9}, 10}, {"ten_and_eleven", {10, 11}, 12},
+      {"gap", {10, 12}, 11}, {"run", {1, 10, 11, 12, 13, 14}, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int u : c.connected) {
+      units().connect(u, TextFile::open_or_fail("existing.dat", TextFile::Mode::read_existing));
+    }
+    int unit = -1;
+    FREEUNIT(unit);
+    EXPECT_EQ(unit, c.expected);
+    units().close_all();
+  }
+}
+
+}  // namespace
+}  // namespace libfile
