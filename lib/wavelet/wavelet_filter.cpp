@@ -21,6 +21,8 @@ struct WaveletFilterArea {
   int ncoef = 0;
   int lowshift = 0;
   int highshift = 0;
+  // Set while the last PWTSET call stopped: NCOEF is set, the coefficients are not.
+  bool setup_failed = false;
 };
 WaveletFilterArea g_area;
 
@@ -73,7 +75,8 @@ void PWTSET(int& code) {
   const int c = code;
   g_area.ncoef = c < 100 ? c : c - 100;
   const std::span<const float> table = wavelet_filter_table(c);
-  if (g_area.ncoef >= 1 && table.empty()) stop("unimplemented value n in pwtset");
+  g_area.setup_failed = g_area.ncoef >= 1 && table.empty();
+  if (g_area.setup_failed) stop("unimplemented value n in pwtset");
   // 1-based: LOCOEF(k) is locoef[k - 1].
   float sign = -1.0f;
   for (int k = 1; k <= g_area.ncoef; ++k) {
@@ -92,8 +95,8 @@ void PWT(std::span<float> a, int n, int direction) {
     throw FatalError("Fatal error: PWT: length " + std::to_string(n) + " exceeds the array of " +
                      std::to_string(a.size()));
   }
-  // Only a failed PWTSET (a caught stop) leaves a length without coefficients.
-  if (g_area.ncoef > kMaxCoefficients) {
+  // Reached only when the stop of a failed PWTSET was caught.
+  if (g_area.setup_failed) {
     throw FatalError("Fatal error: PWT: no filter loaded after a failed PWTSET");
   }
   std::vector<float> w(static_cast<std::size_t>(n), 0.0f);
