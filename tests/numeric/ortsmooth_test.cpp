@@ -1,0 +1,169 @@
+#include "numeric/ortsmooth.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "runtime/termination.hpp"
+
+namespace {
+
+using libfile::ORTSMOOTH;
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+std::vector<double> random_abscissae(int n, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(-3.0, 7.0);
+  std::vector<double> x;
+  for (int i = 0; i < n; ++i) x.push_back(u(rng));
+  return x;
+}
+
+std::vector<double> smooth(int p, const std::vector<double>& x, const std::vector<double>& y) {
+  std::vector<double> s(x.size(), -999.0);
+  ORTSMOOTH(static_cast<int>(x.size()), p, x, y, s);
+  return s;
+}
+
+double max_abs(const std::vector<double>& v) {
+  double m = 0.0;
+  for (const double e : v) m = std::max(m, std::abs(e));
+  return m;
+}
+
+// Rounding is relative to the size of the ordinates and grows with the points.
+double tolerance(const std::vector<double>& y) {
+  return 8.0 * static_cast<double>(y.size()) * kEps * max_abs(y);
+}
+
+TEST(Ortsmooth, PolynomialOrdinatesAreReturnedUnchanged) {
+  struct Case {
+    std::vector<double> coefficients;  // c0 + c1 x + ...
+    int p;
+  };
+  const Case cases[] = {
+      {{4.5}, 0},
+      {{-1.0, 2.0}, 1},
+      {{2.0, -1.0, 0.5, 0.25}, 3},
+      {{2.0, -1.0, 0.5, 0.25}, 5},
+      {{1.0, 0.0, -0.3}, 6},
+  };
+  std::mt19937 rng(1109);
+  for (const Case& c : cases) {
+    const std::vector<double> x = random_abscissae(25, rng);
+    std::vector<double> y;
+    for (const double xi : x) {
+      double v = 0.0;
+      for (auto it = c.coefficients.rbegin(); it != c.coefficients.rend(); ++it) v = v * xi + *it;
+      y.push_back(v);
+    }
+    const std::vector<double> s = smooth(c.p, x, y);
+    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(s[i], y[i], tolerance(y)) << "degree " << c.p;
+  }
+}
+
+// The residual of a least-squares fit is orthogonal to every monomial of
+// degree up to p.
+TEST(Ortsmooth, ResidualIsOrthogonalToTheMonomials) {
+  std::mt19937 rng(2109);
+  std::normal_distribution<double> noise;
+  for (int p : {1, 2, 4}) {
+    const std::vector<double> x = random_abscissae(40, rng);
+    std::vector<double> y;
+    for (const double xi : x) y.push_back(std::sin(xi) + noise(rng));
+    const std::vector<double> s = smooth(p, x, y);
+    for (int k = 0; k <= p; ++k) {
+      double product = 0.0, scale = 0.0;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        const double monomial = std::pow((x[i] - 2.0) / 10.0, k);
+        product += (y[i] - s[i]) * monomial;
+        scale += std::abs(y[i] * monomial);
+      }
+      EXPECT_NEAR(product, 0.0, 8.0 * static_cast<double>(x.size()) * kEps * scale)
+          << "p " << p << ", k " << k;
+    }
+  }
+}
+
+TEST(Ortsmooth, StraightLineIsTheLeastSquaresLine) {
+  const std::vector<double> x = {0.0, 1.0, 2.0, 3.0}, y = {1.0, 3.0, 2.0, 5.0};
+  // Slope 1.1 and intercept 1.1 by the normal equations.
+  const std::vector<double> s = smooth(1, x, y);
+  for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(s[i], 1.1 + 1.1 * x[i], tolerance(y));
+}
+
+TEST(Ortsmooth, ResultDoesNotDependOnOrderShiftOrScaleOfTheAbscissae) {
+  std::mt19937 rng(3109);
+  std::normal_distribution<double> noise;
+  const int p = 3;
+  const std::vector<double> x = random_abscissae(30, rng);
+  std::vector<double> y;
+  for (const double xi : x) y.push_back(std::cos(xi) + 0.2 * noise(rng));
+  const std::vector<double> reference = smooth(p, x, y);
+
+  std::vector<std::size_t> order(x.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), rng);
+  std::vector<double> xp, yp;
+  for (const std::size_t i : order) {
+    xp.push_back(x[i]);
+    yp.push_back(y[i]);
+  }
+  const std::vector<double> permuted = smooth(p, xp, yp);
+  for (std::size_t k = 0; k < order.size(); ++k) EXPECT_NEAR(permuted[k], reference[order[k]], tolerance(y));
+
+  for (const auto& [shift, factor] :
+       {std::pair{100.0, 1.0}, {-5.0, 1.0}, {0.0, 1000.0}, {0.0, 1e-3}, {7.0, 0.25}}) {
+    std::vector<double> xt;
+    for (const double xi : x) xt.push_back((xi + shift) * factor);
+    const std::vector<double> s = smooth(p, xt, y);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      EXPECT_NEAR(s[i], reference[i], tolerance(y)) << "shift " << shift << ", factor " << factor;
+    }
+  }
+}
+
+TEST(Ortsmooth, DegreeZeroGivesTheMean) {
+  const std::vector<double> y = {1.0, 2.0, 4.0, 9.0};
+  for (const std::vector<double>& x :
+       {std::vector<double>{0.5, -1.0, 3.0, 2.0}, std::vector<double>(4, 2.5)}) {
+    const std::vector<double> s = smooth(0, x, y);
+    for (const double v : s) EXPECT_NEAR(v, 4.0, tolerance(y));
+  }
+}
+
+TEST(Ortsmooth, NegativeDegreeGivesZeros) {
+  const std::vector<double> x = {0.5, -1.0, 3.0}, y = {1.0, 2.0, 4.0};
+  for (int p : {-1, -4}) EXPECT_EQ(smooth(p, x, y), std::vector<double>(3, 0.0)) << p;
+}
+
+TEST(Ortsmooth, EqualAbscissaeWithAPositiveDegreeGiveNotANumbers) {
+  for (const std::vector<double>& x : {std::vector<double>(3, 1.5), std::vector<double>{2.0}}) {
+    const std::vector<double> y(x.size(), 1.0);
+    for (const double v : smooth(1, x, y)) EXPECT_TRUE(std::isnan(v));
+  }
+}
+
+TEST(Ortsmooth, NoPointWritesNothing) {
+  const std::vector<double> x = {1.0}, y = {2.0};
+  for (int n : {0, -3}) {
+    std::vector<double> s = {-999.0};
+    ORTSMOOTH(n, 1, x, y, s);
+    EXPECT_EQ(s[0], -999.0) << n;
+  }
+}
+
+TEST(Ortsmooth, ShortArraysAreRefused) {
+  const std::vector<double> three(3, 1.0), two = {1.0, 2.0};
+  std::vector<double> s3(3), s2(2);
+  EXPECT_THROW(ORTSMOOTH(3, 1, two, three, s3), libfile::FatalError);
+  EXPECT_THROW(ORTSMOOTH(3, 1, three, two, s3), libfile::FatalError);
+  EXPECT_THROW(ORTSMOOTH(3, 1, three, three, s2), libfile::FatalError);
+}
+
+}  // namespace
