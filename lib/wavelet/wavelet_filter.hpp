@@ -31,10 +31,11 @@ void PWTSET(int& code);
 // the analysis step (smooth half in 1..n/2, detail half in n/2 + 1..n) for a
 // direction of 0 or more, the synthesis step for a negative direction.
 // n below 4 leaves the array unchanged; a shorter array than n, or a call after
-// a PWTSET that stopped (its stop caught), is refused with FatalError. The filter window wraps around the
-// ends (index AND n - 1), so n is meant to be a power of two; other lengths stay in bounds but are no filter
-// bank. Every partial sum is rounded to single precision in the fixed order k rising, low-pass term before
-// high-pass term.
+// a PWTSET that stopped (its stop caught), is refused with FatalError.
+// The filter window wraps around the ends (index AND n - 1), so n is meant to
+// be a power of two; other lengths stay in bounds but are no filter bank.
+// Every partial sum is rounded to single precision in the fixed order k
+// rising, low-pass term before high-pass term.
 void PWT(std::span<float> a, int n, int direction);
 
 }  // namespace libfile
