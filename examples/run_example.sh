@@ -22,3 +22,4 @@ before=$(paste "$work/observed.txt" "$work/signal.txt" | residual_variance)
 after=$(tr -d '\r' <"$work/Zelbor_out.dat" | paste - "$work/signal.txt" | residual_variance)
 echo "zelbor: $(wc -l <"$work/Zelbor_out.dat") corrected samples in $work/Zelbor_out.dat"
 echo "zelbor: variance of (series - known signal): before $before, after $after"
+"$root/examples/run_spectra.sh" "$build" "$work"

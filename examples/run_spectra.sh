@@ -1,0 +1,48 @@
+#!/bin/sh
+# Squared coherence of the series that zelbor corrects with each disturbing
+# series, before and after the correction, by ulvane and pendrix.
+# Usage: examples/run_spectra.sh <build-dir> <work-dir>
+# <work-dir> holds zelbor's run: observed.txt (the raw series), Zelbor_out.dat
+# (the corrected one), pressure.txt and temperature.txt (the disturbances).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: run_spectra.sh <build-dir> <work-dir>}
+work=${2:?usage: run_spectra.sh <build-dir> <work-dir>}
+case $build in /*) ;; *) build=$root/$build ;; esac
+window=1024
+radius=2
+
+# Runs ulvane (disturbance as X, series as Y, trends removed) and pendrix
+# (X as input, real series, frequencies, dt = 1) into spectra/<name>.cp and .tf.
+coherence_run() {
+  run_x=$1 run_y=$2 name=$3
+  rm -f "spectra/$name.cp" "spectra/$name.tf"
+  printf '0\n%s\n%s\nspectra/%s.cp\n%s\n1\n0\n0\n' "$run_x" "$run_y" "$name" "$window" |
+    "$build/ulvane/ulvane" >"spectra/$name.ulvane.txt"
+  printf '0\nspectra/%s.cp\n0\n1\n1\nspectra/%s.tf\n%s\n' "$name" "$name" "$radius" |
+    "$build/pendrix/pendrix" >"spectra/$name.pendrix.txt"
+}
+
+# Mean of Gamma^2 (field 2) over the records of a transfer-function file whose
+# frequency (field 1) lies in [lo, hi).
+mean_coherence() {
+  tr -d '\r' <"$1" | awk -v lo="$2" -v hi="$3" '
+    { f = substr($0, 1, 15) + 0; g = substr($0, 16, 15) + 0 }
+    f >= lo && f < hi { s += g; n++ }
+    END { if (n) printf "%.3f", s / n; else printf "-" }'
+}
+
+cd "$work"
+mkdir -p spectra
+echo "spectra: mean squared coherence with each disturbance (window $window, radius $radius)"
+printf 'spectra: %-12s %-10s %-20s %s\n' series stage "all frequencies" "below 0.05 cycles/sample"
+for disturbance in pressure temperature; do
+  coherence_run "$disturbance.txt" observed.txt "raw_$disturbance"
+  coherence_run "$disturbance.txt" Zelbor_out.dat "corrected_$disturbance"
+  for stage in raw corrected; do
+    all=$(mean_coherence "spectra/${stage}_$disturbance.tf" 0 1)
+    low=$(mean_coherence "spectra/${stage}_$disturbance.tf" 0 0.05)
+    printf 'spectra: %-12s %-10s %-20s %s\n' "$disturbance" "$stage" "$all" "$low"
+  done
+done
+echo "spectra: files in $work/spectra"
