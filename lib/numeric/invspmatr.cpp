@@ -33,7 +33,8 @@ class Square {
   std::vector<float> v_;
 };
 
-using Filters = std::vector<Square>;  // element k - 1 holds the matrix of lag k
+// One matrix per lag: R_m at index m, A_k and B_k at index k - 1.
+using Filters = std::vector<Square>;
 
 void check_arguments(int k, int n, int l, std::size_t data_size, std::size_t result_size) {
   std::string problem;
