@@ -1,0 +1,425 @@
+#include "numeric/svd.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/checked_math.hpp"
+#include "runtime/termination.hpp"
+
+namespace libfile {
+
+namespace {
+
+constexpr float kNegligibleSquare = 1.0e-20f;
+constexpr float kRelativeAccuracy = 1.0e-6f;
+constexpr int kSweepLimit = 75;
+
+// A complex value carried in double precision; products written out in real
+// arithmetic. The real routine carries plain doubles.
+struct Wide {
+  double re = 0.0, im = 0.0;
+};
+Wide operator+(Wide a, Wide b) { return {a.re + b.re, a.im + b.im}; }
+Wide operator-(Wide a, Wide b) { return {a.re - b.re, a.im - b.im}; }
+Wide operator-(Wide a) { return {-a.re, -a.im}; }
+Wide operator*(Wide a, Wide b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+Wide operator*(Wide a, double b) { return {a.re * b, a.im * b}; }
+Wide operator/(Wide a, double b) { return {a.re / b, a.im / b}; }
+
+double widen(float x) { return x; }
+Wide widen(std::complex<float> z) { return {z.real(), z.imag()}; }
+float narrow(double x) { return static_cast<float>(x); }
+std::complex<float> narrow(Wide z) { return {static_cast<float>(z.re), static_cast<float>(z.im)}; }
+double conj(double x) { return x; }
+Wide conj(Wide z) { return {z.re, -z.im}; }
+double norm2(double x) { return x * x; }
+double norm2(Wide z) { return z.re * z.re + z.im * z.im; }
+double modulus(double x) { return std::abs(x); }
+double modulus(Wide z) { return checked_sqrt(norm2(z)); }
+float real_part(float x) { return x; }
+float real_part(std::complex<float> z) { return z.real(); }
+
+// sqrt(a^2 + b^2) of two single-precision values, carried in double.
+float hypotenuse(float a, float b) {
+  return narrow(checked_sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b));
+}
+
+// A column-major array seen through 1-based indices: (i, j) is element
+// (i - 1) + (j - 1) * ld.
+template <class T>
+class Matrix {
+ public:
+  Matrix(std::span<T> data, int ld) : data_(data), ld_(static_cast<std::size_t>(ld)) {}
+  T& operator()(int i, int j) const {
+    return data_[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ld_];
+  }
+
+ private:
+  std::span<T> data_;
+  std::size_t ld_;
+};
+
+struct Shape {
+  int l1, l2, m, n, p, nl, nr;
+};
+
+void validate(const char* routine, const Shape& c, std::size_t a_size, std::size_t s_size, std::size_t u_size,
+              std::size_t v_size) {
+  const auto refuse = [routine](const std::string& what) {
+    throw FatalError(std::string("Fatal error: ") + routine + ": " + what);
+  };
+  if (c.n < 1) refuse("N = " + std::to_string(c.n) + " is below 1");
+  if (c.m < 0 || c.p < 0) refuse("M and P must not be negative");
+  if (c.m > c.l1 || c.n > c.l1) refuse("M and N must not exceed L1");
+  if (static_cast<std::int64_t>(c.n) + c.p > c.l2) refuse("N + P exceeds L2");
+  if (c.nl != 0 && (c.nl < c.n || c.nl > c.l1)) refuse("NL must be 0 or from N to L1");
+  if (c.nr != 0 && (c.nr < c.n || c.nr > c.l2)) refuse("NR must be 0 or from N to L2");
+  const auto product = [](int x, std::int64_t y) {
+    return static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(y);
+  };
+  if (a_size < product(c.l1, static_cast<std::int64_t>(c.n) + c.p)) refuse("A is shorter than L1 x (N + P)");
+  if (s_size < static_cast<std::size_t>(c.n)) refuse("S is shorter than N");
+  if (c.nl != 0 && u_size < product(c.l1, c.nl)) refuse("U is shorter than L1 x NL");
+  if (c.nr != 0 && v_size < product(c.l2, c.nr)) refuse("V is shorter than L2 x NR");
+}
+
+// One call of the decomposition; T is float or std::complex<float>. The
+// formulas count from 1: d(k) is d_[k - 1], and likewise e, t and S.
+template <class T>
+class Decomposition {
+ public:
+  Decomposition(const char* routine, const Shape& c, std::span<T> a, std::span<float> s, std::span<T> u,
+                std::span<T> v)
+      : routine_(routine),
+        m_(c.m),
+        n_(c.n),
+        p_(c.p),
+        nl_(c.nl),
+        nr_(c.nr),
+        a_(a, c.l1),
+        u_(u, c.l1),
+        v_(v, c.l2),
+        s_(s),
+        d_(static_cast<std::size_t>(c.n)),
+        e_(static_cast<std::size_t>(c.n)),
+        t_(static_cast<std::size_t>(c.n)) {}
+
+  void run() {
+    reduce_to_bidiagonal();
+    set_start_values();
+    for (int k = n_; k >= 1; --k) diagonalise(k);
+    sort_singular_values();
+    if (nl_ != 0) transform_left_vectors();
+    if (nr_ != 0 && n_ >= 2) transform_right_vectors();
+  }
+
+ private:
+  float& d(int k) { return d_[static_cast<std::size_t>(k - 1)]; }
+  float& e(int k) { return e_[static_cast<std::size_t>(k - 1)]; }
+  float& t(int k) { return t_[static_cast<std::size_t>(k - 1)]; }
+  float& sv(int k) { return s_[static_cast<std::size_t>(k - 1)]; }
+
+  // Phase 1: Householder reflections from the left (columns) and the right
+  // (rows), each followed by a phase factor that makes the bidiagonal real.
+  void reduce_to_bidiagonal() {
+    e(1) = 0.0f;
+    for (int k = 1;; ++k) {
+      column_step(k);
+      if (k == n_) return;
+      row_step(k);
+    }
+  }
+
+  void column_step(int k) {
+    double sum = 0.0;
+    for (int i = k; i <= m_; ++i) sum += norm2(widen(a_(i, k)));
+    float z = narrow(sum);
+    d(k) = 0.0f;
+    if (z <= kNegligibleSquare) return;
+    z = narrow(checked_sqrt(z));
+    d(k) = z;
+    const float w = narrow(modulus(widen(a_(k, k))));
+    const T q = w != 0.0f ? narrow(widen(a_(k, k)) / w) : T(1.0f);
+    a_(k, k) = narrow(widen(q) * (static_cast<double>(z) + w));
+    if (k == n_ + p_) return;
+    const double scale = static_cast<double>(z) * (static_cast<double>(z) + w);
+    for (int j = k + 1; j <= n_ + p_; ++j) {
+      decltype(widen(T{})) dot{};
+      for (int i = k; i <= m_; ++i) dot = dot + conj(widen(a_(i, k))) * widen(a_(i, j));
+      const auto r = widen(narrow(dot / scale));
+      for (int i = k; i <= m_; ++i) a_(i, j) = narrow(widen(a_(i, j)) - r * widen(a_(i, k)));
+    }
+    const auto pivot = widen(a_(k, k));
+    const auto phase = widen(narrow(-conj(pivot) / modulus(pivot)));
+    for (int j = k + 1; j <= n_ + p_; ++j) a_(k, j) = narrow(phase * widen(a_(k, j)));
+  }
+
+  void row_step(int k) {
+    double sum = 0.0;
+    for (int j = k + 1; j <= n_; ++j) sum += norm2(widen(a_(k, j)));
+    float z = narrow(sum);
+    e(k + 1) = 0.0f;
+    if (z <= kNegligibleSquare) return;
+    z = narrow(checked_sqrt(z));
+    e(k + 1) = z;
+    const float w = narrow(modulus(widen(a_(k, k + 1))));
+    const T q = w != 0.0f ? narrow(widen(a_(k, k + 1)) / w) : T(1.0f);
+    a_(k, k + 1) = narrow(widen(q) * (static_cast<double>(z) + w));
+    const double scale = static_cast<double>(z) * (static_cast<double>(z) + w);
+    for (int i = k + 1; i <= m_; ++i) {
+      decltype(widen(T{})) dot{};
+      for (int j = k + 1; j <= n_; ++j) dot = dot + conj(widen(a_(k, j))) * widen(a_(i, j));
+      const auto r = widen(narrow(dot / scale));
+      for (int j = k + 1; j <= n_; ++j) a_(i, j) = narrow(widen(a_(i, j)) - r * widen(a_(k, j)));
+    }
+    const auto pivot = widen(a_(k, k + 1));
+    const auto phase = widen(narrow(-conj(pivot) / modulus(pivot)));
+    for (int i = k + 1; i <= m_; ++i) a_(i, k + 1) = narrow(widen(a_(i, k + 1)) * phase);
+  }
+
+  // Phase 2: the working diagonal and superdiagonal, the tolerance, and unit
+  // columns in U and V.
+  void set_start_values() {
+    float largest = 0.0f;
+    for (int k = 1; k <= n_; ++k) {
+      sv(k) = d(k);
+      t(k) = e(k);
+      const float sum = d(k) + e(k);
+      if (sum >= largest) largest = sum;
+    }
+    eps_ = kRelativeAccuracy * largest;
+    for (int j = 1; j <= nl_; ++j) {
+      for (int i = 1; i <= m_; ++i) u_(i, j) = T(0.0f);
+      u_(j, j) = T(1.0f);
+    }
+    for (int j = 1; j <= nr_; ++j) {
+      for (int i = 1; i <= n_; ++i) v_(i, j) = T(0.0f);
+      v_(j, j) = T(1.0f);
+    }
+  }
+
+  // x := x c + y s, y := y c - x s over rows 1..N of columns x and y of U or
+  // V, which stay real until the back transformation.
+  void rotate_columns(Matrix<T>& q, int x, int y, float c, float s) {
+    for (int i = 1; i <= n_; ++i) {
+      const double qx = real_part(q(i, x));
+      const double qy = real_part(q(i, y));
+      q(i, x) = T(narrow(qx * c + qy * s));
+      q(i, y) = T(narrow(qy * c - qx * s));
+    }
+  }
+
+  // The same rotation of rows x and y of the further columns.
+  void rotate_further_rows(int x, int y, float c, float s) {
+    for (int j = n_ + 1; j <= n_ + p_; ++j) {
+      const auto ax = widen(a_(x, j));
+      const auto ay = widen(a_(y, j));
+      a_(x, j) = narrow(ax * c + ay * s);
+      a_(y, j) = narrow(ay * c - ax * s);
+    }
+  }
+
+  void rotate_left(int x, int y, float c, float s) {
+    if (nl_ != 0) rotate_columns(u_, x, y, c, s);
+    if (p_ > 0) rotate_further_rows(x, y, c, s);
+  }
+
+  // Cosine and sine f/w and h/w; the identity when both are zero.
+  static void rotation(float f, float h, float w, float& c, float& s) {
+    if (w == 0.0f) {
+      c = 1.0f;
+      s = 0.0f;
+      return;
+    }
+    c = f / w;
+    s = h / w;
+  }
+
+  // Phase 3 for one k: split, cancel, shifted sweeps until t(k) is
+  // negligible, then make S(k) non-negative.
+  void diagonalise(int k) {
+    for (int sweeps = 0;; ++sweeps) {
+      bool cancel = false;
+      const int l = split_point(k, cancel);
+      if (cancel) cancel_superdiagonal(l, k);
+      const float w = sv(k);
+      if (l == k) {
+        make_non_negative(k, w);
+        return;
+      }
+      if (sweeps == kSweepLimit) {
+        throw FatalError(std::string("Fatal error: ") + routine_ + ": singular value " + std::to_string(k) +
+                         " not found within " + std::to_string(kSweepLimit) + " QR sweeps");
+      }
+      qr_sweep(l, k, shift(l, k, w));
+    }
+  }
+
+  // The largest l <= k with t(l) negligible (cancel false) or S(l - 1)
+  // negligible (cancel true); t(1) is always 0.
+  int split_point(int k, bool& cancel) {
+    for (int l = k; l >= 1; --l) {
+      if (l == 1 || std::abs(t(l)) <= eps_) return l;
+      if (std::abs(sv(l - 1)) <= eps_) {
+        cancel = true;
+        return l;
+      }
+    }
+    return 1;
+  }
+
+  void cancel_superdiagonal(int l, int k) {
+    float c = 0.0f;
+    float s = 1.0f;
+    for (int i = l; i <= k; ++i) {
+      const float f = s * t(i);
+      t(i) = c * t(i);
+      if (std::abs(f) <= eps_) return;
+      const float h = sv(i);
+      const float w = hypotenuse(f, h);
+      sv(i) = w;
+      c = h / w;
+      s = -f / w;
+      rotate_left(l - 1, i, c, s);
+    }
+  }
+
+  // The first f of the sweep, from the shift taken from the trailing 2 x 2
+  // block.
+  float shift(int l, int k, float w) {
+    const double x = sv(l), y = sv(k - 1), g = t(k - 1), h = t(k);
+    float f = narrow(((y - w) * (y + w) + (g - h) * (g + h)) / (2.0 * h * y));
+    float root = hypotenuse(f, 1.0f);
+    if (f < 0.0f) root = -root;
+    f = narrow(((x - w) * (x + w) + (y / (static_cast<double>(f) + root) - h) * h) / x);
+    return f;
+  }
+
+  void qr_sweep(int l, int k, float f) {
+    float c = 1.0f;
+    float s = 1.0f;
+    float x = sv(l);
+    for (int i = l + 1; i <= k; ++i) {
+      float g = t(i);
+      float y = sv(i);
+      float h = s * g;
+      g = c * g;
+      float w = hypotenuse(h, f);
+      t(i - 1) = w;
+      rotation(f, h, w, c, s);
+      f = narrow(static_cast<double>(x) * c + static_cast<double>(g) * s);
+      g = narrow(static_cast<double>(g) * c - static_cast<double>(x) * s);
+      h = y * s;
+      y = y * c;
+      if (nr_ != 0) rotate_columns(v_, i - 1, i, c, s);
+      w = hypotenuse(h, f);
+      sv(i - 1) = w;
+      rotation(f, h, w, c, s);
+      f = narrow(static_cast<double>(c) * g + static_cast<double>(s) * y);
+      x = narrow(static_cast<double>(c) * y - static_cast<double>(s) * g);
+      rotate_left(i - 1, i, c, s);
+    }
+    t(l) = 0.0f;
+    t(k) = f;
+    sv(k) = x;
+  }
+
+  void make_non_negative(int k, float w) {
+    if (w >= 0.0f) return;
+    sv(k) = -w;
+    if (nr_ == 0) return;
+    for (int i = 1; i <= n_; ++i) v_(i, k) = -v_(i, k);
+  }
+
+  // Phase 4: selection sort, largest first; a strictly greater value (or a
+  // not-a-number) replaces the candidate, so equal values keep their order.
+  void sort_singular_values() {
+    for (int k = 1; k <= n_; ++k) {
+      float g = -1.0f;
+      int j = k;
+      for (int i = k; i <= n_; ++i) {
+        if (!(sv(i) <= g)) {
+          g = sv(i);
+          j = i;
+        }
+      }
+      if (j == k) continue;
+      sv(j) = sv(k);
+      sv(k) = g;
+      if (nr_ != 0) swap_columns(v_, j, k);
+      if (nl_ != 0) swap_columns(u_, j, k);
+      for (int col = n_ + 1; col <= n_ + p_; ++col) std::swap(a_(j, col), a_(k, col));
+    }
+  }
+
+  void swap_columns(Matrix<T>& q, int x, int y) {
+    for (int i = 1; i <= n_; ++i) std::swap(q(i, x), q(i, y));
+  }
+
+  // Phase 5: U := (reflections and phase factors of the columns) U.
+  void transform_left_vectors() {
+    for (int k = n_; k >= 1; --k) {
+      if (d(k) == 0.0f) continue;
+      const auto pivot = widen(a_(k, k));
+      const double size = modulus(pivot);
+      const auto phase = widen(narrow(-pivot / size));
+      for (int j = 1; j <= nl_; ++j) u_(k, j) = narrow(phase * widen(u_(k, j)));
+      const double scale = size * d(k);
+      for (int j = 1; j <= nl_; ++j) {
+        decltype(widen(T{})) dot{};
+        for (int i = k; i <= m_; ++i) dot = dot + conj(widen(a_(i, k))) * widen(u_(i, j));
+        const auto r = widen(narrow(dot / scale));
+        for (int i = k; i <= m_; ++i) u_(i, j) = narrow(widen(u_(i, j)) - r * widen(a_(i, k)));
+      }
+    }
+  }
+
+  // V := (reflections and phase factors of the rows) V.
+  void transform_right_vectors() {
+    for (int k = n_ - 1; k >= 1; --k) {
+      if (e(k + 1) == 0.0f) continue;
+      const auto pivot = widen(a_(k, k + 1));
+      const double size = modulus(pivot);
+      const auto phase = widen(narrow(-conj(pivot) / size));
+      for (int j = 1; j <= nr_; ++j) v_(k + 1, j) = narrow(phase * widen(v_(k + 1, j)));
+      const double scale = size * e(k + 1);
+      for (int j = 1; j <= nr_; ++j) {
+        decltype(widen(T{})) dot{};
+        for (int i = k + 1; i <= n_; ++i) dot = dot + widen(a_(k, i)) * widen(v_(i, j));
+        const auto r = widen(narrow(dot / scale));
+        for (int i = k + 1; i <= n_; ++i) v_(i, j) = narrow(widen(v_(i, j)) - r * conj(widen(a_(k, i))));
+      }
+    }
+  }
+
+  const char* routine_;
+  int m_, n_, p_, nl_, nr_;
+  Matrix<T> a_, u_, v_;
+  std::span<float> s_;
+  std::vector<float> d_, e_, t_;
+  float eps_ = 0.0f;
+};
+
+template <class T>
+void decompose(const char* routine, std::span<T> a, const Shape& shape, std::span<float> s, std::span<T> u,
+               std::span<T> v) {
+  validate(routine, shape, a.size(), s.size(), u.size(), v.size());
+  Decomposition<T>(routine, shape, a, s, u, v).run();
+}
+
+}  // namespace
+
+void CSVD(std::span<std::complex<float>> a, int l1, int l2, int m, int n, int p, int nl, int nr,
+          std::span<float> s, std::span<std::complex<float>> u, std::span<std::complex<float>> v) {
+  decompose("CSVD", a, Shape{l1, l2, m, n, p, nl, nr}, s, u, v);
+}
+
+void RSVD(std::span<float> a, int l1, int l2, int m, int n, int p, int nl, int nr, std::span<float> s,
+          std::span<float> u, std::span<float> v) {
+  decompose("RSVD", a, Shape{l1, l2, m, n, p, nl, nr}, s, u, v);
+}
+
+}  // namespace libfile
