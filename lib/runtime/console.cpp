@@ -59,6 +59,7 @@ void Console::formatted(std::string_view record) {
   }
   emit(body);
   line_open_ = true;
+  flush();  // a terminal shows every record at once (progress lines)
 }
 
 void Console::message_line(std::string_view text) {

@@ -3,8 +3,8 @@
 // When standard output is a terminal, the first character of every record is
 // carriage control (blank: a new line; '+': overwrite the current line);
 // otherwise every record is written as it stands, one line each. Output is
-// flushed before every read. The end of the console input is not an answer:
-// every read throws FatalError on it.
+// flushed before every read, and after every record on a terminal. The end of the console input is not an
+// answer: every read throws FatalError on it.
 #pragma once
 
 #include <initializer_list>

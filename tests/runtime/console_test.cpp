@@ -72,6 +72,15 @@ TEST(ConsoleTest, TerminalEmulatesCarriageControl) {
   }
 }
 
+TEST(ConsoleTest, TerminalShowsEveryRecordAtOnce) {
+  std::string out;
+  Console con("", &out, true);
+  con.formatted(" Number of intervals:  3");
+  EXPECT_EQ(out, "Number of intervals:  3");
+  con.formatted("+  1-th interval was processed...");
+  EXPECT_EQ(out, "Number of intervals:  3\r  1-th interval was processed...");
+}
+
 TEST(ConsoleTest, TerminalStopMessageStandsOnALineOfItsOwn) {
   std::string out;
   {
@@ -94,7 +103,9 @@ TEST(ConsoleTest, OutputIsFlushedBeforeEveryRead) {
     std::string out;
     Console con("128\nname\n", &out, c.terminal);
     con.record({"Leng= ?"});
-    EXPECT_EQ(out, "");  // still buffered
+    if (!c.terminal) {
+      EXPECT_EQ(out, "");  // still buffered
+    }
     int leng = 0;
     ASSERT_TRUE(con.read(leng));
     EXPECT_EQ(leng, 128);
