@@ -57,6 +57,15 @@ TEST(CholeskyTest, ComplexOrderTwoSolutionAndFactors) {
   EXPECT_EQ(s.a, (std::vector<cf>{cf(2, 0), cf(0.5f, 0.5f), cf(2, 0)}));
 }
 
+TEST(CholeskyTest, MultipliersUseTheReciprocalPivotRoundedToSingle) {
+  // 5 * float(1/3) = 1.66666671633... rounds to 1.66666675f; 5/3 would round
+  // to 1.66666663f.
+  const Solved s = solve({cf(3, 0), cf(5, -1), cf(5, 1), cf(26, 0)}, {cf(1, 0), cf(0, 0)}, 1.0e-15f);
+  EXPECT_EQ(s.istat, 0);
+  EXPECT_EQ(s.a[1], cf(1.66666675f, -0.333333343f));
+  EXPECT_NE(1.66666675f, static_cast<float>(5.0 / 3.0));
+}
+
 TEST(CholeskyTest, ImaginaryPartsOfTheDiagonalAreNotRead) {
   const Solved s = solve({cf(2, 7), cf(1, 1), cf(1, -1), cf(3, -5)}, {cf(1, 0), cf(0, 0)}, 1.0e-15f);
   EXPECT_EQ(s.istat, 0);
