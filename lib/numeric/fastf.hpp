@@ -20,4 +20,11 @@ namespace libfile {
 // product and sum is carried in double, every stored element rounded to single.
 void FASTF(std::span<float> re, std::span<float> im, int n);
 
+namespace detail {
+// FASTF with its butterflies run in vectors of `width` doubles (2, 4 or 8)
+// instead of the widest the processor offers; the bits are the same. For
+// tests. False, and the arrays untouched, when the processor lacks the width.
+bool FASTF_with_width(std::span<float> re, std::span<float> im, int n, int width);
+}  // namespace detail
+
 }  // namespace libfile

@@ -82,19 +82,25 @@ int first_difference(const std::vector<float>& a, const std::vector<float>& b) {
   return -1;
 }
 
-TEST(Fastf, BitIdenticalToTheScalarAlgorithmForEveryLength) {
-  for (int n = 2; n <= (1 << 16); n *= 2) {
-    Series s = random_series(n, static_cast<unsigned>(n));
-    std::vector<float> rr(1, 0.0f), ri(1, 0.0f);  // element 0 unused
-    rr.insert(rr.end(), s.re.begin(), s.re.end());
-    ri.insert(ri.end(), s.im.begin(), s.im.end());
-    reference_fastf(rr, ri, n);
-    rr.erase(rr.begin());
-    ri.erase(ri.begin());
+TEST(Fastf, BitIdenticalToTheScalarAlgorithmForEveryLengthAndVectorWidth) {
+  for (int width : {0, 2, 4, 8}) {  // 0: the width FASTF picks
+    for (int n = 2; n <= (1 << 16); n *= 2) {
+      Series s = random_series(n, static_cast<unsigned>(n));
+      std::vector<float> rr(1, 0.0f), ri(1, 0.0f);  // element 0 unused
+      rr.insert(rr.end(), s.re.begin(), s.re.end());
+      ri.insert(ri.end(), s.im.begin(), s.im.end());
+      reference_fastf(rr, ri, n);
+      rr.erase(rr.begin());
+      ri.erase(ri.begin());
 
-    FASTF(s.re, s.im, n);
-    EXPECT_EQ(first_difference(s.re, rr), -1) << "real parts, N = " << n;
-    EXPECT_EQ(first_difference(s.im, ri), -1) << "imaginary parts, N = " << n;
+      if (width == 0) {
+        FASTF(s.re, s.im, n);
+      } else if (!libfile::detail::FASTF_with_width(s.re, s.im, n, width)) {
+        break;  // the processor lacks this width
+      }
+      EXPECT_EQ(first_difference(s.re, rr), -1) << "real parts, N = " << n << ", width " << width;
+      EXPECT_EQ(first_difference(s.im, ri), -1) << "imaginary parts, N = " << n << ", width " << width;
+    }
   }
 }
 
