@@ -267,4 +267,31 @@ TEST(UlvaneSpectra, TrendRemovalCancelsAStraightLine) {
   EXPECT_GT(without_trend, 1e3);
 }
 
+TEST(UlvaneSpectra, InfiniteSamples) {
+  Series x = noise(100, 13);
+  x[40] = 1e39;  // beyond single precision: read as an infinity
+  {
+    // Real series: the clipping meets a not-a-number at its square root.
+    ScratchFolder f;
+    f.write("x.dat", spectra_test::series_text(x));
+    f.write("y.dat", spectra_test::series_text(noise(100, 14)));
+    const RunResult r = run_real(f, "100", "0\n0\n0\n");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_FALSE(r.err.empty());
+  }
+  {
+    // Complex series are not cleaned: the infinity reaches the file, through the
+    // transform as an infinity or a not-a-number.
+    ScratchFolder f;
+    f.write("x.dat", spectra_test::complex_series_text(x, noise(100, 15)));
+    f.write("y.dat", spectra_test::complex_series_text(noise(100, 16), noise(100, 17)));
+    const RunResult r = program_runner::run(ULVANE_PATH, f, "1\nx.dat\ny.dat\nout.dat\n100\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto records = spectra_test::crlf_records(f.read("out.dat"));
+    ASSERT_EQ(records.size(), 128u);
+    const std::string fxx = records[0].substr(0, 15);
+    EXPECT_TRUE(fxx == "            NaN" || fxx == "       Infinity") << fxx;
+  }
+}
+
 }  // namespace
