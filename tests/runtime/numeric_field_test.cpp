@@ -44,6 +44,8 @@ TEST(NumericFieldTest, GoldenFields) {
       {"rounds_up_out_of_fixed", 999999.7f, "   0.100000E+07"},
       {"tie_to_even_down", 1234565.0f, "   0.123456E+07"},
       {"tie_to_even_up", 1234575.0f, "   0.123458E+07"},
+      {"tie_two_places_down", 12345650.0f, "   0.123456E+08"},
+      {"tie_two_places_up", 12345750.0f, "   0.123458E+08"},
       {"tie_in_fixed_down", 1234.125f, "    1234.12    "},
       {"tie_in_fixed_up", 1234.375f, "    1234.38    "},
       {"tie_small", 10.03125f, "    10.0312    "},
