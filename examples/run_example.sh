@@ -18,8 +18,9 @@ mkdir -p "$work"
 "$build/examples/zelbor_example_series" "$work" 20000 2
 cp "$root/examples/zelbor.inp" "$work/"
 (cd "$work" && "$build/zelbor/zelbor" <"$root/examples/zelbor_answers.txt" >console.txt)
-before=$(paste "$work/observed.txt" "$work/signal.txt" | residual_variance)
+count=$(wc -l <"$work/Zelbor_out.dat")
+before=$(head -n "$count" "$work/observed.txt" | paste - "$work/signal.txt" | residual_variance)
 after=$(tr -d '\r' <"$work/Zelbor_out.dat" | paste - "$work/signal.txt" | residual_variance)
-echo "zelbor: $(wc -l <"$work/Zelbor_out.dat") corrected samples in $work/Zelbor_out.dat"
+echo "zelbor: $count corrected samples in $work/Zelbor_out.dat"
 echo "zelbor: variance of (series - known signal): before $before, after $after"
 "$root/examples/run_spectra.sh" "$build" "$work"

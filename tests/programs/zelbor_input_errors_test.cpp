@@ -138,6 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FatalCase{"console_ends_among_the_bands", "2 1\na.txt\nb.txt\n64 32\n", "1\n1\n4\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ZelborFatalInput, TemporaryFolderThatDoesNotExist) {
+  ScratchFolder f;
+  f.write("zelbor.inp", "2 1\na.txt\nb.txt\n64 32\n");
+  f.write("a.txt", good_series(100, 1));
+  f.write("b.txt", good_series(100, 2));
+  const RunResult r =
+      program_runner::run(ZELBOR_PATH, f, "0\n", {{"TMPDIR", (f.tmp() / "missing").string()}});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("auxiliary"), std::string::npos) << r.err;
+  EXPECT_EQ(f.read("Zelbor_out.dat"), "");
+}
+
 TEST(ZelborFatalInput, NewOutputFileIsLeftEmpty) {
   ScratchFolder f;
   f.write("zelbor.inp", "");
