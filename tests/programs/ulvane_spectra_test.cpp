@@ -234,9 +234,9 @@ TEST(UlvaneSpectra, DifferencesEqualSeriesOfDifferences) {
     sum_x[i] = (i ? sum_x[i - 1] : 0.0) + steps_x[i];
     sum_y[i] = (i ? sum_y[i - 1] : 0.0) + steps_y[i];
   }
-  auto differences = [n](const Series& s) {
-    Series d(n, 0.0);
-    for (std::size_t i = 0; i + 1 < n; ++i) d[i] = s[i + 1] - s[i];
+  auto differences = [](const Series& s) {
+    Series d(s.size(), 0.0);
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) d[i] = s[i + 1] - s[i];
     return d;
   };
   ScratchFolder summed, differenced;
