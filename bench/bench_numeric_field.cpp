@@ -49,4 +49,6 @@ BENCHMARK(BM_Snprintf)->Name("snprintf");
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run_with_ratios(argc, argv, {{"numeric_field", "snprintf"}}); }
+int main(int argc, char** argv) {
+  return bench::run_with_ratios(argc, argv, {{"numeric_field", "snprintf"}});
+}

@@ -1,12 +1,14 @@
 // Console reporter that also prints, after the usual table, the time ratio of
 // a subject benchmark to its peer for every argument both were run with.
 //
-// Benchmarks are named "<subject>/<arg>" and "<peer>/<arg>" (the function
-// names given to BENCHMARK(...)->Name or the registering call).
+// Benchmarks are named "<subject>/<arg>" and "<peer>/<arg>" (the names given
+// with BENCHMARK(...)->Name). With --benchmark_repetitions=n the fastest run
+// of each counts.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -25,7 +27,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      seconds_[run.run_name.function_name].emplace_back(run.run_name.args, seconds);
+      record(run.run_name.function_name, run.run_name.args, seconds);
     }
   }
 
@@ -47,6 +49,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // Keeps the fastest of repeated runs (--benchmark_repetitions): the least
+  // disturbed by other load on the machine.
+  void record(const std::string& name, const std::string& arg, double seconds) {
+    auto& runs = seconds_[name];
+    for (auto& [known_arg, best] : runs) {
+      if (known_arg == arg) {
+        best = std::min(best, seconds);
+        return;
+      }
+    }
+    runs.emplace_back(arg, seconds);
+  }
+
   std::vector<std::pair<std::string, std::string>> pairs_;
   // Per function name, (argument, seconds per iteration) in the order run.
   std::map<std::string, std::vector<std::pair<std::string, double>>> seconds_;

@@ -1,5 +1,6 @@
 #include "runtime/free_format_reader.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -12,7 +13,17 @@ namespace libfile {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+
+// Characters that end an item (blank, tab, comma, slash) or split it (star).
+constexpr std::array<bool, 256> make_item_stops() {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {' ', '\t', ',', '/', '*'}) stops[c] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kItemStops = make_item_stops();
+
+bool stops_item(char c) { return kItemStops[static_cast<unsigned char>(c)]; }
+bool ends_item(char c) { return c != '*' && stops_item(c); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
@@ -29,13 +40,14 @@ constexpr std::size_t kMaxExactDigits = 19;
 constexpr long kExponentCap = 100000;  // beyond any finite double either way
 
 // Appends the digits from t[i] on to `mantissa`; returns how many.
-std::size_t take_digits(std::string_view t, std::size_t& i, std::uint64_t& mantissa) {
+[[gnu::always_inline]] inline std::size_t take_digits(std::string_view t, std::size_t& i,
+                                                      std::uint64_t& mantissa) {
   const std::size_t first = i;
   for (; i < t.size() && is_digit(t[i]); ++i) mantissa = mantissa * 10 + static_cast<unsigned>(t[i] - '0');
   return i - first;
 }
 
-std::size_t skip_zeros(std::string_view t, std::size_t& i) {
+[[gnu::always_inline]] inline std::size_t skip_zeros(std::string_view t, std::size_t& i) {
   const std::size_t first = i;
   while (i < t.size() && t[i] == '0') ++i;
   return i - first;
@@ -44,7 +56,7 @@ std::size_t skip_zeros(std::string_view t, std::size_t& i) {
 // Checks the shape of a real item (optional sign, digits with or without a
 // point, optional exponent introduced by E, e, D or d with optional sign and
 // at least one digit) and decodes it; false when it is not a real number.
-bool decode_real(std::string_view t, DecimalReal& r) {
+[[gnu::always_inline]] inline bool decode_real(std::string_view t, DecimalReal& r) {
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) r.negative = t[i++] == '-';
   const std::size_t leading_zeros = skip_zeros(t, i);
@@ -83,7 +95,7 @@ constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 
 // The correctly rounded double when mantissa and power of ten are both exact
 // doubles (one rounding, in the division or product); false otherwise.
-bool exact_double(const DecimalReal& r, double& value) {
+[[gnu::always_inline]] inline bool exact_double(const DecimalReal& r, double& value) {
   if (r.significant_digits > kMaxExactDigits || r.mantissa > kMaxExactMantissa) return false;
   if (r.exponent < -kMaxExactPower || r.exponent > kMaxExactPower) return false;
   const double m = static_cast<double>(r.mantissa);
@@ -95,7 +107,7 @@ bool exact_double(const DecimalReal& r, double& value) {
 // A correctly rounded double rounds to the correctly rounded float unless it
 // lies exactly halfway between two floats (the exact value may lie on either
 // side) or in the subnormal range of floats.
-bool rounds_to_float_safely(double d) {
+[[gnu::always_inline]] inline bool rounds_to_float_safely(double d) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
   const std::uint64_t below_float = bits & ((std::uint64_t{1} << 29) - 1);
   return below_float != (std::uint64_t{1} << 28) &&
@@ -104,7 +116,7 @@ bool rounds_to_float_safely(double d) {
 
 // The general conversion: the item rewritten in the form from_chars takes.
 template <class Real>
-Real convert_slowly(std::string_view t) {
+[[gnu::noinline]] Real convert_slowly(std::string_view t) {
   std::string text;
   text.reserve(t.size());
   for (char c : t) {
@@ -124,7 +136,7 @@ Real convert_slowly(std::string_view t) {
 }
 
 template <class Real>
-std::optional<Real> parse_real(std::string_view token) {
+[[gnu::always_inline]] inline std::optional<Real> parse_real(std::string_view token) {
   DecimalReal r;
   if (!decode_real(token, r)) return std::nullopt;
   if (r.significant_digits == 0) return r.negative ? -Real{0} : Real{0};
@@ -213,21 +225,19 @@ ReadStatus FreeFormatReader::read_items(std::span<const FreeTarget> targets) {
       continue;
     }
     const std::size_t start = pos;
-    std::size_t star = std::string_view::npos;
-    for (; pos < line.size() && !ends_token(line[pos]); ++pos) {
-      if (line[pos] == '*' && star == std::string_view::npos) star = pos;
-    }
-    const std::string_view token = line.substr(start, pos - start);
+    while (pos < line.size() && !stops_item(line[pos])) ++pos;
     after_comma = false;
-    if (star == std::string_view::npos) {
-      if (!targets[next].assign(token)) return ReadStatus::bad_value;
+    if (pos == line.size() || line[pos] != '*') {
+      if (!targets[next].assign(line.substr(start, pos - start))) return ReadStatus::bad_value;
       ++next;
       ++assigned_;
       continue;
     }
-    const std::optional<long> repeat = parse_repeat_count(token.substr(0, star - start));
+    const std::size_t star = pos;
+    while (pos < line.size() && !ends_item(line[pos])) ++pos;
+    const std::optional<long> repeat = parse_repeat_count(line.substr(start, star - start));
     if (!repeat) return ReadStatus::bad_value;
-    const std::string_view value = token.substr(star - start + 1);
+    const std::string_view value = line.substr(star + 1, pos - star - 1);
     for (long r = 0; r < *repeat && next < targets.size(); ++r, ++next) {
       if (value.empty()) continue;  // r* : r null values
       if (!targets[next].assign(value)) return ReadStatus::bad_value;
