@@ -29,42 +29,87 @@ WaveletFilterArea g_area;
 // Index arithmetic in 32-bit two's complement, as the AND with n - 1 sees it.
 using Word = std::uint32_t;
 
+// Output u (from 1) reads, for k = 1..NCOEF, the 0-based index
+// (2u - 1 + q + shift + k) AND (n - 1): the window that starts at 2u + shift,
+// counted cyclically from 1. `base` is that index for k = 0, unmasked.
+Word window_base(std::size_t u, int n, int shift) {
+  const Word q = static_cast<Word>(g_area.ncoef) * static_cast<Word>(n);
+  return static_cast<Word>(2 * u - 1) + q + static_cast<Word>(shift);
+}
+
+// Away from the ends of a power-of-two array the AND changes nothing and the
+// window can be read straight; the order of the operations is the same.
+bool straight_window(Word base, Word mask, int n, bool power_of_two) {
+  return power_of_two && ((base + 1) & mask) + static_cast<Word>(g_area.ncoef) <= static_cast<Word>(n);
+}
+
+bool is_power_of_two(int n) { return (n & (n - 1)) == 0; }
+
+// sum := sum + c(k) * x(window index k), k rising.
+float window_sum(float sum, const float* c, std::span<const float> x, Word base, Word mask, bool straight) {
+  if (straight) {
+    const float* p = x.data() + ((base + 1) & mask);
+    for (int k = 0; k < g_area.ncoef; ++k) sum = sum + c[k] * p[k];
+  } else {
+    for (int k = 1; k <= g_area.ncoef; ++k) sum = sum + c[k - 1] * x[(base + static_cast<Word>(k)) & mask];
+  }
+  return sum;
+}
+
 void analyse(std::span<const float> a, std::span<float> w, int n) {
   const Word mask = static_cast<Word>(n) - 1;
-  const Word q = static_cast<Word>(g_area.ncoef) * static_cast<Word>(n);
   const std::size_t h = static_cast<std::size_t>(n / 2);
   const std::size_t outputs = static_cast<std::size_t>((n + 1) / 2);
+  const bool power_of_two = is_power_of_two(n);
+  const bool same_windows = g_area.lowshift == g_area.highshift;
   for (std::size_t u = 1; u <= outputs; ++u) {
-    const Word i = static_cast<Word>(2 * u - 1);
-    const Word low = i + q + static_cast<Word>(g_area.lowshift);
-    const Word high = i + q + static_cast<Word>(g_area.highshift);
-    float& smooth = w[u - 1];
-    float& detail = w[u - 1 + h];
-    for (int k = 1; k <= g_area.ncoef; ++k) {
-      const std::size_t lk = (low + static_cast<Word>(k)) & mask;
-      const std::size_t hk = (high + static_cast<Word>(k)) & mask;
-      smooth = smooth + g_area.locoef[k - 1] * a[lk];
-      detail = detail + g_area.hicoef[k - 1] * a[hk];
+    const Word low = window_base(u, n, g_area.lowshift);
+    const Word high = window_base(u, n, g_area.highshift);
+    const bool low_straight = straight_window(low, mask, n, power_of_two);
+    // The smooth and detail sums of one output are independent; for odd n the
+    // last smooth output shares its place with the first detail.
+    if (same_windows && low_straight) {
+      const float* p = a.data() + ((low + 1) & mask);
+      float smooth = w[u - 1];
+      float detail = w[u - 1 + h];
+      for (int k = 0; k < g_area.ncoef; ++k) {
+        smooth = smooth + g_area.locoef[k] * p[k];
+        detail = detail + g_area.hicoef[k] * p[k];
+      }
+      w[u - 1] = smooth;
+      w[u - 1 + h] = detail;
+    } else {
+      w[u - 1] = window_sum(w[u - 1], g_area.locoef.data(), a, low, mask, low_straight);
+      w[u - 1 + h] = window_sum(w[u - 1 + h], g_area.hicoef.data(), a, high, mask,
+                                straight_window(high, mask, n, power_of_two));
     }
   }
 }
 
 void synthesise(std::span<const float> a, std::span<float> w, int n) {
   const Word mask = static_cast<Word>(n) - 1;
-  const Word q = static_cast<Word>(g_area.ncoef) * static_cast<Word>(n);
   const std::size_t h = static_cast<std::size_t>(n / 2);
   const std::size_t outputs = static_cast<std::size_t>((n + 1) / 2);
+  const bool power_of_two = is_power_of_two(n);
+  const bool same_windows = g_area.lowshift == g_area.highshift;
   for (std::size_t u = 1; u <= outputs; ++u) {
-    const Word i = static_cast<Word>(2 * u - 1);
-    const Word low = i + q + static_cast<Word>(g_area.lowshift);
-    const Word high = i + q + static_cast<Word>(g_area.highshift);
+    const Word low = window_base(u, n, g_area.lowshift);
+    const Word high = window_base(u, n, g_area.highshift);
     const float smooth = a[u - 1];
     const float detail = a[u - 1 + h];
-    for (int k = 1; k <= g_area.ncoef; ++k) {
-      const std::size_t lk = (low + static_cast<Word>(k)) & mask;
-      const std::size_t hk = (high + static_cast<Word>(k)) & mask;
-      w[lk] = w[lk] + g_area.locoef[k - 1] * smooth;
-      w[hk] = w[hk] + g_area.hicoef[k - 1] * detail;
+    if (same_windows && straight_window(low, mask, n, power_of_two)) {
+      float* p = w.data() + ((low + 1) & mask);
+      for (int k = 0; k < g_area.ncoef; ++k) {
+        p[k] = p[k] + g_area.locoef[k] * smooth;
+        p[k] = p[k] + g_area.hicoef[k] * detail;
+      }
+    } else {
+      for (int k = 1; k <= g_area.ncoef; ++k) {
+        const std::size_t lk = (low + static_cast<Word>(k)) & mask;
+        w[lk] = w[lk] + g_area.locoef[k - 1] * smooth;
+        const std::size_t hk = (high + static_cast<Word>(k)) & mask;
+        w[hk] = w[hk] + g_area.hicoef[k - 1] * detail;
+      }
     }
   }
 }
