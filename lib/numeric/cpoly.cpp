@@ -34,7 +34,7 @@ struct RootFinderArea {
   double eta = 0.0;             // precision
   double infin = 0.0;           // largest number
   int nn = 0;                   // coefficient count: current degree + 1
-  double relstp = 0.0;          // the last relative step |t|/|s| of VRSHFT
+  double relstp = 0.0;          // the last relative step |t|/|s| of VRSHFT; 0 at every CPOLY call
 };
 RootFinderArea g_area;
 

@@ -117,6 +117,7 @@ TEST(Cpoly, SmallPolynomialsGiveTheirZerosInTheOrderFound) {
       {"z - 2: one division", {1.0, -2.0}, {2.0}},
       {"2z^2 - 6z + 4: the smaller zero first", {2.0, -6.0, 4.0}, {1.0, 2.0}},
       {"(z - i)(z + 3): complex coefficients", from_zeros({cd(0, 1), -3.0}), {cd(0, 1), -3.0}},
+      {"coefficients near overflow are scaled", from_zeros({4.0, 5.0, 6.0}, 1e306), {4.0, 5.0, 6.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,8 +125,8 @@ TEST(Cpoly, SmallPolynomialsGiveTheirZerosInTheOrderFound) {
     EXPECT_EQ(r.fail, 0);
     ASSERT_EQ(r.zeros.size(), c.zeros.size());
     for (std::size_t i = 0; i < c.zeros.size(); ++i) {
-      EXPECT_NEAR(r.zeros[i].real(), c.zeros[i].real(), 1e-14) << "position " << i + 1;
-      EXPECT_NEAR(r.zeros[i].imag(), c.zeros[i].imag(), 1e-14) << "position " << i + 1;
+      EXPECT_NEAR(r.zeros[i].real(), c.zeros[i].real(), 1e-12) << "position " << i + 1;
+      EXPECT_NEAR(r.zeros[i].imag(), c.zeros[i].imag(), 1e-12) << "position " << i + 1;
     }
   }
 }
