@@ -115,6 +115,50 @@ TEST(PwtTest, SynthesisUndoesAnalysisAndAnalysisKeepsTheEnergy) {
   }
 }
 
+// The step as written, 1-based, one rounded partial sum at a time.
+std::vector<float> reference_step(const std::vector<float>& a, int code, int direction) {
+  const std::span<const float> lo = wavelet_filter_table(code);
+  const int nc = static_cast<int>(lo.size());
+  const int n = static_cast<int>(a.size());
+  std::vector<float> hi(lo.size());
+  for (int j = 1; j <= nc; ++j) hi[j - 1] = (j % 2 == 1 ? 1.0f : -1.0f) * lo[nc - j];
+  const auto index = [&](int i, int k) { return ((i + nc * n - nc / 2 + k) & (n - 1)) + 1; };
+  std::vector<float> w(a.size() + 1, 0.0f);  // w[1..n]
+  for (int u = 1; u <= (n + 1) / 2; ++u) {
+    const int i = 2 * u - 1;
+    const float s = a[u - 1], d = a[u + n / 2 - 1];
+    for (int k = 1; k <= nc; ++k) {
+      if (direction >= 0) {
+        w[u] = w[u] + lo[k - 1] * a[index(i, k) - 1];
+        w[u + n / 2] = w[u + n / 2] + hi[k - 1] * a[index(i, k) - 1];
+      } else {
+        w[index(i, k)] = w[index(i, k)] + lo[k - 1] * s;
+        w[index(i, k)] = w[index(i, k)] + hi[k - 1] * d;
+      }
+    }
+  }
+  return std::vector<float>(w.begin() + 1, w.end());
+}
+
+// The order of the additions fixes the last bits: every code, both directions,
+// powers of two and other lengths.
+TEST(PwtTest, EveryPartialSumInTheFixedOrder) {
+  for (const int code : kWaveletFilterCodes) {
+    for (const int n : {4, 6, 7, 16, 40, 128}) {
+      for (const int direction : {1, -1}) {
+        SCOPED_TRACE(::testing::Message() << "code " << code << " n " << n << " direction " << direction);
+        int variable = code;
+        PWTSET(variable);
+        const std::vector<float> x =
+            random_series(static_cast<std::size_t>(n), static_cast<unsigned>(code + n));
+        std::vector<float> a = x;
+        PWT(a, n, direction);
+        EXPECT_EQ(a, reference_step(x, code, direction));
+      }
+    }
+  }
+}
+
 TEST(PwtTest, TwentyTapsWrapFiveTimesAroundFourValues) {
   int code = 20;
   PWTSET(code);
