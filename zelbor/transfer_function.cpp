@@ -17,7 +17,7 @@ constexpr int kMaxSeries = 10;
 constexpr int kClipPasses = 10;
 constexpr float kPivotThreshold = 1.0E-15f;
 
-// wre[0..leng-1] := first differences, mean removed; wre[leng-1] = 0.
+// w[0..leng-1] := first differences, mean removed; wre[leng-1] = 0.
 void difference_and_centre(std::span<float> w, int leng) {
   for (int i = 0; i < leng - 1; ++i) w[i] = w[i + 1] - w[i];
   w[leng - 1] = 0.0f;
@@ -27,24 +27,53 @@ void difference_and_centre(std::span<float> w, int leng) {
   for (int i = 0; i < leng - 1; ++i) w[i] = static_cast<float>(w[i] - mean);
 }
 
-// Ten passes over all leng values: remove the mean, clip at three standard deviations.
-void clip_outliers(std::span<float> w, int leng) {
+// Ten passes over values 0..leng-1 of each of G rows: remove the mean, clip
+// at three standard deviations. The rows are independent; they go side by
+// side only so that their sums overlap in the processor.
+template <int G>
+void clip_outliers(float* const* rows, int leng) {
   for (int pass = 0; pass < kClipPasses; ++pass) {
-    double sum = 0.0;
-    for (int i = 0; i < leng; ++i) sum += w[i];
-    const double mean = sum / leng;
-    double squares = 0.0;
+    double mean[G] = {};
     for (int i = 0; i < leng; ++i) {
-      const double d = w[i] - mean;
-      w[i] = static_cast<float>(d);
-      squares += d * d;
+      for (int r = 0; r < G; ++r) mean[r] += rows[r][i];
     }
-    const double bound = 3.0 * libfile::checked_sqrt(squares / leng);
-    const float stored = static_cast<float>(bound);
+    for (int r = 0; r < G; ++r) mean[r] /= leng;
+    double squares[G] = {};
     for (int i = 0; i < leng; ++i) {
-      if (w[i] > bound) w[i] = stored;
-      if (w[i] < -bound) w[i] = -stored;
+      for (int r = 0; r < G; ++r) {
+        const double d = rows[r][i] - mean[r];
+        rows[r][i] = static_cast<float>(d);
+        squares[r] += d * d;
+      }
     }
+    for (int r = 0; r < G; ++r) {
+      const double bound = 3.0 * libfile::checked_sqrt(squares[r] / leng);
+      const float stored = static_cast<float>(bound);
+      float* w = rows[r];
+      for (int i = 0; i < leng; ++i) {
+        if (w[i] > bound) w[i] = stored;
+        if (w[i] < -bound) w[i] = -stored;
+      }
+    }
+  }
+}
+
+void clip_outliers(std::span<float* const> rows, int leng) {
+  constexpr std::size_t kGroup = 4;
+  std::size_t r = 0;
+  for (; r + kGroup <= rows.size(); r += kGroup) clip_outliers<kGroup>(rows.data() + r, leng);
+  switch (rows.size() - r) {
+    case 3:
+      clip_outliers<3>(rows.data() + r, leng);
+      break;
+    case 2:
+      clip_outliers<2>(rows.data() + r, leng);
+      break;
+    case 1:
+      clip_outliers<1>(rows.data() + r, leng);
+      break;
+    default:
+      break;
   }
 }
 
@@ -68,19 +97,29 @@ void zero_bands(const WindowPlan& plan, std::span<float> re, std::span<float> im
   }
 }
 
-void clean_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
+// Y(row) serves as the scratch row of the cleaning; the transform then
+// replaces X(row) and Y(row).
+void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
+  std::array<float*, kMaxSeries> rows{};
+  for (int row = 0; row < ws.nser(); ++row) {
+    std::span<float> w = ws.y(row);
+    std::copy_n(ws.x(row).begin(), plan.leng, w.begin());
+    difference_and_centre(w, plan.leng);
+    rows[row] = w.data();
+  }
+  clip_outliers(std::span<float* const>(rows.data(), static_cast<std::size_t>(ws.nser())), plan.leng);
+}
+
+void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
   std::span<float> re = ws.wre();
   std::span<float> im = ws.wim();
-  std::span<float> x = ws.x(row);
   std::fill(re.begin(), re.end(), 0.0f);
   std::fill(im.begin(), im.end(), 0.0f);
-  std::copy_n(x.begin(), plan.leng, re.begin());
-  difference_and_centre(re, plan.leng);
-  clip_outliers(re, plan.leng);
+  std::copy_n(ws.y(row).begin(), plan.leng, re.begin());
   apply_taper(re, plan.leng, plan.taper);
   libfile::FASTF(re, im, plan.nfft);
   if (plan.bands.isup == 1) zero_bands(plan, re, im);
-  std::copy(re.begin(), re.end(), x.begin());
+  std::copy(re.begin(), re.end(), ws.x(row).begin());
   std::copy(im.begin(), im.end(), ws.y(row).begin());
 }
 
@@ -213,7 +252,8 @@ void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
 }  // namespace
 
 void estimate_transfer_functions(const WindowPlan& plan, WindowWorkspace& ws) {
-  for (int row = 0; row < ws.nser(); ++row) clean_and_transform(plan, ws, row);
+  clean_rows(plan, ws);
+  for (int row = 0; row < ws.nser(); ++row) taper_and_transform(plan, ws, row);
   solve_all_centres(plan, ws);
 }
 
