@@ -54,11 +54,11 @@ void sift_down(const Heap& heap, int m) {
   int p = 1;
   int j = 2;
   while (j <= m) {
-    if (j + 1 <= m && heap.at(j + 1) > heap.at(j)) ++j;
+    if (j < m && heap.at(j + 1) > heap.at(j)) ++j;
     if (heap.at(p) >= heap.at(j)) return;
     heap.exchange(p, j);
     p = j;
-    // Positions stay below 2^31: j <= m, so 2j overflows only past every heap.
+    // 2j > m exactly when j > m/2; testing first keeps 2j within 32 bits.
     if (j > m / 2) return;
     j = 2 * j;
   }
