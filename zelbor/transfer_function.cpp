@@ -17,7 +17,7 @@ constexpr int kMaxSeries = 10;
 constexpr int kClipPasses = 10;
 constexpr float kPivotThreshold = 1.0E-15f;
 
-// w[0..leng-1] := first differences, mean removed; wre[leng-1] = 0.
+// w[0..leng-2] := first differences, mean removed; w[leng-1] := 0.
 void difference_and_centre(std::span<float> w, int leng) {
   for (int i = 0; i < leng - 1; ++i) w[i] = w[i + 1] - w[i];
   w[leng - 1] = 0.0f;

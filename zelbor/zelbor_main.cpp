@@ -1,5 +1,6 @@
 #include "zelbor_main.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
