@@ -177,11 +177,14 @@ TEST(WaveHighPassTest, PartialLevelsTooShortForTheirFractionAreRefused) {
     float cut;
     bool refused;
   } cases[] = {
-      {8, 4, 2.375f, true},                           // level 3 of 8 has 2 values
-      {16, 4, 1.375f, false},                         // level 2 of 16 has 4
-      {16, 4, 1.625f, false}, {16, 2, 1.625f, true},  // Haar needs 8
-      {32, 2, 1.625f, false}, {8, 2, 2.75f, true},    // Haar needs 4 for 750 and 875
-      {16, 2, 1.875f, false},  {8, 4, 2.75f, false},
+      {8, 4, 2.375f, true},    // 375: level 3 of 8 has 2 values, 4 needed
+      {16, 4, 1.375f, false},  // level 2 of 16 has 4
+      {16, 4, 1.625f, false},  // 625 likewise
+      {16, 2, 1.625f, true},   // Haar: 8 needed
+      {32, 2, 1.625f, false},  // level 2 of 32 has 8
+      {8, 2, 2.75f, true},     // 750, Haar: 4 needed, level 3 of 8 has 2
+      {16, 2, 1.875f, false},  // 875, Haar: level 2 of 16 has 4
+      {8, 4, 2.75f, false},    // 750 with another filter: any length
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "n " << c.n << " code " << c.code << " cut " << c.cut);
