@@ -27,6 +27,13 @@ namespace {
 constexpr float kPiSingle = 3.1415927f;
 constexpr int kMaxLog2 = 30;
 
+// Lengths from 2^kTiledFromLog2 on are permuted tile by tile: the plain swaps
+// would jump across the whole array at power-of-two strides, which the caches
+// handle badly.
+constexpr int kTileLog2 = 4;
+constexpr int kTile = 1 << kTileLog2;
+constexpr int kTiledFromLog2 = 12;
+
 // What a length needs besides the data: the twiddle factors of every stage
 // as the recurrence u := u * w makes them (stage le1 = 1, 2, 4, ... occupies
 // entries le1 - 1 .. 2*le1 - 2), and the pairs of positions that the
@@ -76,7 +83,7 @@ void make_twiddles(Plan& p, int n) {
 std::unique_ptr<const Plan> make_plan(int n, int log2n) {
   auto p = std::make_unique<Plan>();
   make_twiddles(*p, n);
-  make_swaps(*p, n, log2n);
+  if (log2n < kTiledFromLog2) make_swaps(*p, n, log2n);
   return p;
 }
 
@@ -103,7 +110,55 @@ const Plan& plan_for(int n, int log2n) {
   return *p;
 }
 
-void bit_reverse(float* re, float* im, const Plan& p) {
+// Index (hi, mid, lo), hi and lo of kTileLog2 bits, goes to (rev lo, rev mid,
+// rev hi). Tile `mid` (the 16 x 16 elements with that middle part) goes
+// whole into tile rev(mid), and tile rev(mid) into tile mid.
+constexpr std::array<std::uint8_t, kTile> make_tile_reversal() {
+  std::array<std::uint8_t, kTile> r{};
+  for (unsigned i = 0; i < kTile; ++i) {
+    unsigned v = 0;
+    for (int b = 0; b < kTileLog2; ++b) v |= ((i >> b) & 1u) << (kTileLog2 - 1 - b);
+    r[i] = static_cast<std::uint8_t>(v);
+  }
+  return r;
+}
+constexpr std::array<std::uint8_t, kTile> kTileReversal = make_tile_reversal();
+
+void bit_reverse_tiled(float* x, int log2n) {
+  const int mid_bits = log2n - 2 * kTileLog2;
+  const int hi_shift = mid_bits + kTileLog2;
+  const std::uint32_t mids = std::uint32_t{1} << mid_bits;
+  float a[kTile][kTile], b[kTile][kTile];
+  const auto load = [&](float(&t)[kTile][kTile], std::uint32_t mid) {
+    for (std::uint32_t hi = 0; hi < kTile; ++hi) {
+      std::memcpy(t[hi], x + ((hi << hi_shift) | (mid << kTileLog2)), sizeof t[hi]);
+    }
+  };
+  const auto store = [&](const float(&t)[kTile][kTile], std::uint32_t mid) {
+    for (std::uint32_t r = 0; r < kTile; ++r) {
+      float* row = x + ((r << hi_shift) | (mid << kTileLog2));
+      const std::uint32_t lo = kTileReversal[r];
+      for (std::uint32_t c = 0; c < kTile; ++c) row[c] = t[kTileReversal[c]][lo];
+    }
+  };
+  for (std::uint32_t mid = 0; mid < mids; ++mid) {
+    const std::uint32_t rmid = reverse_bits(mid, mid_bits);
+    if (rmid < mid) continue;
+    load(a, mid);
+    if (rmid != mid) {
+      load(b, rmid);
+      store(b, mid);
+    }
+    store(a, rmid);
+  }
+}
+
+void bit_reverse(float* re, float* im, int log2n, const Plan& p) {
+  if (log2n >= kTiledFromLog2) {
+    bit_reverse_tiled(re, log2n);
+    bit_reverse_tiled(im, log2n);
+    return;
+  }
   const std::size_t count = p.swap_from.size();
   const std::uint32_t* from = p.swap_from.data();
   const std::uint32_t* to = p.swap_to.data();
@@ -272,7 +327,7 @@ bool check_arguments(std::span<float> re, std::span<float> im, int n) {
 void transform(std::span<float> re, std::span<float> im, int n, StagesFn run_stages) {
   const int log2n = log2_of_power_of_two(n);
   const Plan& plan = plan_for(n, log2n);
-  bit_reverse(re.data(), im.data(), plan);
+  bit_reverse(re.data(), im.data(), log2n, plan);
   run_stages(re.data(), im.data(), n, plan);
 }
 
