@@ -34,10 +34,10 @@ constexpr int kTileLog2 = 4;
 constexpr int kTile = 1 << kTileLog2;
 constexpr int kTiledFromLog2 = 12;
 
-// What a length needs besides the data: the twiddle factors of every stage
-// as the recurrence u := u * w makes them (stage le1 = 1, 2, 4, ... occupies
-// entries le1 - 1 .. 2*le1 - 2), and the pairs of positions that the
-// bit-reversal permutation swaps.
+// What a length needs besides the data, made once per length: the twiddle
+// factors of every stage as the recurrence u := u * w makes them (stage
+// le1 = 1, 2, 4, ... occupies entries le1 - 1 .. 2*le1 - 2) and, below the
+// tiled lengths, the pairs of positions that the bit-reversal permutation swaps.
 struct Plan {
   std::vector<double> re, im;
   std::vector<std::uint32_t> swap_from, swap_to;
