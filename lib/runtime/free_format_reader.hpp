@@ -42,7 +42,8 @@ class FreeTarget {
 };
 
 // Conversions of one free-format item; nullopt when it cannot be converted.
-// Reals that overflow become infinities.
+// Reals are rounded to nearest (ties to even) from their exact decimal value,
+// in the precision of the variable; those that overflow become infinities.
 std::optional<int> parse_free_integer(std::string_view token);
 std::optional<float> parse_free_real(std::string_view token);
 std::optional<double> parse_free_double(std::string_view token);
