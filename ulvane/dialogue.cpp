@@ -3,29 +3,19 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "answers.hpp"
 #include "interval_plan.hpp"
 #include "numeric/opfile.hpp"
 #include "runtime/console.hpp"
+#include "runtime/console_questions.hpp"
 
 namespace ulvane {
 
+using libfile::ask_yes_no;
 using libfile::console;
+using libfile::read_answer;
+using libfile::write_lines;
 
 namespace {
-
-void write_lines(std::initializer_list<std::string_view> lines) {
-  for (const std::string_view line : lines) console().record({line});
-}
-
-// A question answered by 0 or 1, asked again with all its lines until it is.
-bool ask_yes_no(std::initializer_list<std::string_view> lines) {
-  for (;;) {
-    write_lines(lines);
-    int answer = 0;
-    if (read_answer(answer) && (answer == 0 || answer == 1)) return answer == 1;
-  }
-}
 
 int ask_band_count() {
   for (;;) {

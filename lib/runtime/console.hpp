@@ -45,6 +45,8 @@ class Console {
     return read_items(targets);
   }
   bool read_items(std::span<const FreeTarget> targets);
+  // Number of variables that the last read gave a value.
+  std::size_t last_read_assigned() const { return reader_.assigned(); }
   // One whole line, cut to `max_chars` characters.
   std::string read_line(std::size_t max_chars);
 
