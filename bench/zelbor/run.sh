@@ -14,10 +14,7 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 [ $# -gt 0 ] && shift
 lengths=${*:-1000000 4000000}
 
-if [ ! -x /usr/bin/time ]; then
-  echo "bench: /usr/bin/time is missing; install the Debian package 'time'" >&2
-  exit 1
-fi
+"$root/scripts/install-deps.sh" --bench
 if [ ! -x "$build/zelbor/zelbor" ] || [ ! -x "$build/examples/zelbor_example_series" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIBFILE_TESTS=OFF >/dev/null
   cmake --build "$build" -j2 --target zelbor zelbor_example_series >/dev/null
