@@ -42,7 +42,10 @@ bool is_power_of_two(int n) {
 }
 
 void check_record_count(int nrec) {
-  if (!is_power_of_two(nrec)) libfile::stop("Number of records must be integer 2**m !");
+  if (!is_power_of_two(nrec)) {
+    libfile::console().record({"Number of records must be integer 2**m !"});
+    libfile::stop();
+  }
   // One record leaves no smoothing radius and no frequency step.
   if (nrec < 2) libfile::stop("Number of records must be at least 2 !");
 }

@@ -39,13 +39,19 @@ RunResult run_pendrix(const ScratchFolder& f, const std::string& answers) {
 const std::string kRealAnswers = "0\ncp.dat\n0\n0\n1\ntf.dat\n1\n";
 
 TEST(PendrixFile, RecordCountMustBeAPowerOfTwoOfAtLeastTwo) {
+  // A console record of its own, then the plain stop message.
+  const std::string kNotPowerOfTwo =
+      " Number of records must be integer 2**m !\nStop - Program terminated.\n";
   struct Case {
     std::size_t records;
     std::string ending;  // of the console output; empty: the run goes on
   } cases[] = {
-      {0, "Number of records must be integer 2**m !\n"},  {63, "Number of records must be integer 2**m !\n"},
-      {65, "Number of records must be integer 2**m !\n"}, {3, "Number of records must be integer 2**m !\n"},
-      {1, "Number of records must be at least 2 !\n"},    {64, ""},
+      {0, kNotPowerOfTwo},
+      {63, kNotPowerOfTwo},
+      {65, kNotPowerOfTwo},
+      {3, kNotPowerOfTwo},
+      {1, "Number of records must be at least 2 !\n"},
+      {64, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
