@@ -37,11 +37,20 @@ void taper(Series& v) {
   }
 }
 
-void remove_mean(Series& v) {
-  double mean = 0.0;
-  for (const double x : v) mean += x;
-  mean /= static_cast<double>(v.size());
-  for (double& x : v) x -= mean;
+// Four passes, each removing the mean and cutting values beyond three
+// standard deviations to the threshold.
+void clip(Series& v) {
+  for (int pass = 0; pass < 4; ++pass) {
+    double mean = 0.0, squares = 0.0;
+    for (const double x : v) mean += x;
+    mean /= static_cast<double>(v.size());
+    for (double& x : v) {
+      x -= mean;
+      squares += x * x;
+    }
+    const double t = 3.0 * std::sqrt(squares / static_cast<double>(v.size()));
+    for (double& x : v) x = std::clamp(x, -t, t);
+  }
 }
 
 // Direct transform X(k) = sum x(n) exp(-2 pi i n k / nfour), zero-padded.
@@ -65,7 +74,7 @@ Spectra reference(const Series& xr, const Series& xi, const Series& yr, const Se
   for (std::size_t k = 0; k < intervals; ++k) {
     auto part = [&](const Series& v) {
       Series p(v.begin() + k * shift, v.begin() + k * shift + window);
-      if (real) remove_mean(p);
+      if (real) clip(p);
       taper(p);
       return p;
     };
@@ -138,18 +147,28 @@ TEST(UlvaneSpectra, ComplexSeriesMatchDirectTransform) {
 }
 
 TEST(UlvaneSpectra, RealSeriesMatchDirectTransform) {
-  // Sinusoids never reach three standard deviations, so clipping only removes the mean.
-  const ReferenceCase cases[] = {
-      {128, 128, 128, 128, 1, 0},
-      {1000, 150, 150, 256, 19, 47},
+  // Sinusoids never reach three standard deviations, so clipping only removes
+  // the mean; spikes are cut again in every pass as the threshold falls.
+  struct Case {
+    ReferenceCase plan;
+    bool spikes;
+  } cases[] = {
+      {{128, 128, 128, 128, 1, 0}, false},
+      {{1000, 150, 150, 256, 19, 47}, false},
+      {{128, 128, 128, 128, 1, 0}, true},
   };
-  for (const ReferenceCase& c : cases) {
-    SCOPED_TRACE("n " + std::to_string(c.n));
+  for (const auto& [c, spikes] : cases) {
+    SCOPED_TRACE("n " + std::to_string(c.n) + (spikes ? " with spikes" : ""));
     ScratchFolder f;
     Series x(c.n), y(c.n);
     for (std::size_t i = 0; i < c.n; ++i) {
       x[i] = 2.0 + std::sin(0.37 * i) + 0.5 * std::cos(1.3 * i);
       y[i] = -1.0 + 0.8 * std::sin(0.37 * i + 0.4) + 0.3 * std::cos(2.1 * i);
+    }
+    if (spikes) {
+      x[30] = 40.0;
+      x[77] = -25.0;
+      y[50] = 60.0;
     }
     x = as_single(x);
     y = as_single(y);
