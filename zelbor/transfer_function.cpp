@@ -126,6 +126,8 @@ void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
 // Lower triangle of the spectral matrix, S(j1, j2) for j2 <= j1, stored in
 // single precision; pair (j1, j2) counted from 0 sits at j1(j1+1)/2 + j2.
 class SpectralMatrix {
+  static constexpr int kPairs = kMaxSeries * (kMaxSeries + 1) / 2;
+
  public:
   SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale)
       : nser_(ws.nser()), nfft_(nfft), cscale_(cscale) {
@@ -136,11 +138,15 @@ class SpectralMatrix {
   }
 
   // S := sum of cscale F_j1(m) conj(F_j2(m)) over bins m = first..last (counted
-  // from 1, taken cyclically), in increasing order.
+  // from 1, taken cyclically), in increasing order; the sums are carried in
+  // double and stored once.
   void sum_afresh(int first, int last) {
-    re_.fill(0.0f);
-    im_.fill(0.0f);
-    for (int m = first; m <= last; ++m) add_bin(index_of(m));
+    std::array<double, kPairs> re{}, im{};
+    for (int m = first; m <= last; ++m) add_bin(index_of(m), re, im);
+    for (int p = 0; p < kPairs; ++p) {
+      re_[p] = static_cast<float>(re[p]);
+      im_[p] = static_cast<float>(im[p]);
+    }
   }
 
   // S += cscale (F_j1 conj F_j2 at bin `added` - the same at bin `dropped`).
@@ -173,14 +179,14 @@ class SpectralMatrix {
     im = b * c - a * d;
   }
 
-  void add_bin(int m) {
+  void add_bin(int m, std::array<double, kPairs>& re, std::array<double, kPairs>& im) const {
     for (int j1 = 0, p = 0; j1 < nser_; ++j1) {
       const double a = cscale_ * static_cast<double>(x_[j1][m]);
       const double b = cscale_ * static_cast<double>(y_[j1][m]);
       for (int j2 = 0; j2 <= j1; ++j2, ++p) {
         const double c = x_[j2][m], d = y_[j2][m];
-        re_[p] = static_cast<float>(re_[p] + (a * c + b * d));
-        im_[p] = static_cast<float>(im_[p] + (b * c - a * d));
+        re[p] += a * c + b * d;
+        im[p] += b * c - a * d;
       }
     }
   }
@@ -189,7 +195,7 @@ class SpectralMatrix {
   int nfft_;
   double cscale_;
   std::array<const float*, kMaxSeries> x_{}, y_{};
-  std::array<float, kMaxSeries*(kMaxSeries + 1) / 2> re_{}, im_{};
+  std::array<float, kPairs> re_{}, im_{};
 };
 
 // Solves the normal equations M h = r of the fit F_1 ~ sum h(jj) F_(jj+1),
