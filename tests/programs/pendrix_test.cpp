@@ -238,18 +238,34 @@ TEST(PendrixEstimates, PhaseQuadrantsAndInputChoice) {
 }
 
 TEST(PendrixEstimates, SmoothingWrapsAroundWithoutReachingBinOneFromAbove) {
-  // Fxx(k) = k: with radius 1, bin 2 is (1 + 2 + 3)/3 and bin 8 is (7 + 8 + 2)/3.
+  // Fxx(k) = k over 8 bins. Below bin 1 the window reads bins 8, 7, ...; above
+  // bin 8 it reads bins 2, 3, ...: with radius 1, bin 8 is (7 + 8 + 2)/3; with
+  // radius 2, bin 2 is (8 + 1 + 2 + 3 + 4)/5.
+  struct Case {
+    int radius;
+    double sums[7];  // bins 2..8, times 2 radius + 1
+  } cases[] = {
+      {1, {6, 9, 12, 15, 18, 21, 17}},
+      {2, {18, 15, 20, 25, 30, 28, 26}},
+      {7, {71, 71, 71, 71, 71, 71, 71}},
+  };
   std::vector<Bin> bins;
   for (int k = 1; k <= 8; ++k) bins.push_back({double(k), 1, 0.5, 0.25});
-  ScratchFolder f;
-  f.write("cp.dat", cross_periodogram_text(bins));
-  ASSERT_EQ(run_pendrix(f, "1\ncp.dat\n1\n1\n8\n4\n0.5\ntf.dat\n1\n").exit_code, 0);
-  const auto rows = spectra_test::parse_records(f.read("tf.dat"), 8);
-  ASSERT_EQ(rows.size(), 7u);
   const double s = 2 * 3.14159265358979 * 8;
-  const double expected[] = {2, 3, 4, 5, 6, 7, 17.0 / 3};
-  for (std::size_t i = 0; i < 7; ++i)
-    EXPECT_NEAR(rows[i][6] * s, expected[i], 1e-5 * expected[i]) << "bin " << i + 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radius);
+    ScratchFolder f;
+    f.write("cp.dat", cross_periodogram_text(bins));
+    ASSERT_EQ(
+        run_pendrix(f, "1\ncp.dat\n1\n1\n8\n4\n0.5\ntf.dat\n" + std::to_string(c.radius) + "\n").exit_code,
+        0);
+    const auto rows = spectra_test::parse_records(f.read("tf.dat"), 8);
+    ASSERT_EQ(rows.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+      const double expected = c.sums[i] / (2 * c.radius + 1);
+      EXPECT_NEAR(rows[i][6] * s, expected, 1e-5 * expected) << "bin " << i + 2;
+    }
+  }
 }
 
 TEST(PendrixEstimates, TwoRealBinsGiveAnEmptyFile) {
