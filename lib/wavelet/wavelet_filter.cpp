@@ -45,13 +45,18 @@ bool straight_window(Word base, Word mask, int n, bool power_of_two) {
 
 bool is_power_of_two(int n) { return (n & (n - 1)) == 0; }
 
+// sum + c * x: the product and the sum carried in double, the sum rounded to
+// single precision where it is stored.
+float add_term(float sum, float c, float x) { return static_cast<float>(sum + static_cast<double>(c) * x); }
+
 // sum := sum + c(k) * x(window index k), k rising.
 float window_sum(float sum, const float* c, std::span<const float> x, Word base, Word mask, bool straight) {
   if (straight) {
     const float* p = x.data() + ((base + 1) & mask);
-    for (int k = 0; k < g_area.ncoef; ++k) sum = sum + c[k] * p[k];
+    for (int k = 0; k < g_area.ncoef; ++k) sum = add_term(sum, c[k], p[k]);
   } else {
-    for (int k = 1; k <= g_area.ncoef; ++k) sum = sum + c[k - 1] * x[(base + static_cast<Word>(k)) & mask];
+    for (int k = 1; k <= g_area.ncoef; ++k)
+      sum = add_term(sum, c[k - 1], x[(base + static_cast<Word>(k)) & mask]);
   }
   return sum;
 }
@@ -73,8 +78,8 @@ void analyse(std::span<const float> a, std::span<float> w, int n) {
       float smooth = w[u - 1];
       float detail = w[u - 1 + h];
       for (int k = 0; k < g_area.ncoef; ++k) {
-        smooth = smooth + g_area.locoef[k] * p[k];
-        detail = detail + g_area.hicoef[k] * p[k];
+        smooth = add_term(smooth, g_area.locoef[k], p[k]);
+        detail = add_term(detail, g_area.hicoef[k], p[k]);
       }
       w[u - 1] = smooth;
       w[u - 1 + h] = detail;
@@ -100,15 +105,15 @@ void synthesise(std::span<const float> a, std::span<float> w, int n) {
     if (same_windows && straight_window(low, mask, n, power_of_two)) {
       float* p = w.data() + ((low + 1) & mask);
       for (int k = 0; k < g_area.ncoef; ++k) {
-        p[k] = p[k] + g_area.locoef[k] * smooth;
-        p[k] = p[k] + g_area.hicoef[k] * detail;
+        p[k] = add_term(p[k], g_area.locoef[k], smooth);
+        p[k] = add_term(p[k], g_area.hicoef[k], detail);
       }
     } else {
       for (int k = 1; k <= g_area.ncoef; ++k) {
         const std::size_t lk = (low + static_cast<Word>(k)) & mask;
-        w[lk] = w[lk] + g_area.locoef[k - 1] * smooth;
+        w[lk] = add_term(w[lk], g_area.locoef[k - 1], smooth);
         const std::size_t hk = (high + static_cast<Word>(k)) & mask;
-        w[hk] = w[hk] + g_area.hicoef[k - 1] * detail;
+        w[hk] = add_term(w[hk], g_area.hicoef[k - 1], detail);
       }
     }
   }

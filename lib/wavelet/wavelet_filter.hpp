@@ -34,8 +34,9 @@ void PWTSET(int& code);
 // a PWTSET that stopped (its stop caught), is refused with FatalError.
 // The filter window wraps around the ends (index AND n - 1), so n is meant to
 // be a power of two; other lengths stay in bounds but are no filter bank.
-// Every partial sum is rounded to single precision in the fixed order k
-// rising, low-pass term before high-pass term.
+// Each term is formed and added in double; every partial sum is rounded to
+// single precision where it is stored, in the fixed order k rising, low-pass
+// term before high-pass term.
 void PWT(std::span<float> a, int n, int direction);
 
 }  // namespace libfile

@@ -115,6 +115,10 @@ TEST(PwtTest, SynthesisUndoesAnalysisAndAnalysisKeepsTheEnergy) {
   }
 }
 
+// One term added to a partial sum: the product and the sum carried in double,
+// the sum rounded to single precision where it is stored.
+float add_term(float sum, float c, float x) { return static_cast<float>(sum + static_cast<double>(c) * x); }
+
 // The step as written, 1-based, one rounded partial sum at a time.
 std::vector<float> reference_step(const std::vector<float>& a, int code, int direction) {
   const std::span<const float> lo = wavelet_filter_table(code);
@@ -129,18 +133,19 @@ std::vector<float> reference_step(const std::vector<float>& a, int code, int dir
     const float s = a[u - 1], d = a[u + n / 2 - 1];
     for (int k = 1; k <= nc; ++k) {
       if (direction >= 0) {
-        w[u] = w[u] + lo[k - 1] * a[index(i, k) - 1];
-        w[u + n / 2] = w[u + n / 2] + hi[k - 1] * a[index(i, k) - 1];
+        w[u] = add_term(w[u], lo[k - 1], a[index(i, k) - 1]);
+        w[u + n / 2] = add_term(w[u + n / 2], hi[k - 1], a[index(i, k) - 1]);
       } else {
-        w[index(i, k)] = w[index(i, k)] + lo[k - 1] * s;
-        w[index(i, k)] = w[index(i, k)] + hi[k - 1] * d;
+        w[index(i, k)] = add_term(w[index(i, k)], lo[k - 1], s);
+        w[index(i, k)] = add_term(w[index(i, k)], hi[k - 1], d);
       }
     }
   }
   return std::vector<float>(w.begin() + 1, w.end());
 }
 
-// The order of the additions fixes the last bits: every code, both directions,
+// The order of the additions and the rounding of each partial sum fix the last
+// bits: every code, both directions,
 // powers of two and other lengths.
 TEST(PwtTest, EveryPartialSumInTheFixedOrder) {
   for (const int code : kWaveletFilterCodes) {
