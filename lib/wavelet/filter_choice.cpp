@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "numeric/heap_sort.hpp"
-#include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
+#include "wavelet/coefficient_measures.hpp"
 #include "wavelet/pyramid.hpp"
 #include "wavelet/wavelet_filter.hpp"
 
@@ -21,44 +20,7 @@ constexpr int kHaarCode = 2;
 constexpr std::array<int, 17> kScanCodes = {2,  4,   6,   8,   10,  12,  14,  16, 18,
                                             20, 108, 110, 112, 114, 116, 118, 120};
 constexpr float kNoEntropyYet = 1.0E35f;
-constexpr float kLeastShare = 1.0E-35f;
 constexpr int kMostRemovingPasses = 1000;
-
-// 1-based index formulas translated once: position p of an array is index p - 1.
-
-// A run of counted positions: first (0-based) and count.
-struct Run {
-  std::size_t first;
-  std::size_t count;
-};
-
-// The counted coefficients of levels lowest..highest; levels above log2 n have none.
-std::vector<Run> counted_runs(int m, int n, int lowest, int highest) {
-  const int top_level = std::min(highest, std::countr_zero(static_cast<unsigned>(n)));
-  std::vector<Run> runs;
-  for (int j = std::max(lowest, 1); j <= top_level; ++j) {
-    const int mj = n >> j;
-    const auto cj = static_cast<std::size_t>(static_cast<double>(mj) * m / n);
-    runs.push_back({static_cast<std::size_t>(mj), cj});
-  }
-  return runs;
-}
-
-float coefficient_entropy(std::span<const float> c, const std::vector<Run>& runs) {
-  float energy = 0.0f;
-  for (const Run& r : runs) {
-    for (std::size_t i = r.first; i < r.first + r.count; ++i) energy = energy + c[i] * c[i];
-  }
-  float h = 0.0f;
-  if (!(energy > 0.0f)) return h;
-  for (const Run& r : runs) {
-    for (std::size_t i = r.first; i < r.first + r.count; ++i) {
-      const float p = c[i] * c[i] / energy;
-      if (p > kLeastShare) h = h - p * static_cast<float>(checked_log(p));
-    }
-  }
-  return h;
-}
 
 // Forward transform of c(1..n) with a code; for codes other than 2 the filter is loaded first.
 void transform_with(std::span<float> c, int n, int code) {
@@ -69,7 +31,7 @@ void transform_with(std::span<float> c, int n, int code) {
   pyramid_transform(c, n, code, 1);
 }
 
-int filter_scan(std::span<const float> a, std::span<float> work, int n, const std::vector<Run>& runs) {
+int filter_scan(std::span<const float> a, std::span<float> work, int n, std::span<const CountedRun> runs) {
   float best_entropy = kNoEntropyYet;
   int best_code = kHaarCode;
   for (const int code : kScanCodes) {
@@ -113,22 +75,6 @@ void make_residual(std::span<const float> x, int m, std::span<float> r) {
   for (float& v : r) v = v / scale;
 }
 
-// The number of magnitudes (sorted ascending in d) above the universal threshold.
-int significant_count(std::span<const float> d, int n) {
-  float energy = 0.0f;
-  for (int i = 0; i < n; ++i) energy = energy + d[i] * d[i];
-  int k = 0;
-  while (k < n) {
-    if (k > 0) energy = energy - d[n - k] * d[n - k];
-    const int rest = n - k;
-    const double factor = 2.0 * checked_log(rest) / rest;
-    const float top = d[rest - 1] * d[rest - 1];
-    if (top <= energy * factor) break;
-    ++k;
-  }
-  return k;
-}
-
 }  // namespace
 
 void FORD(std::span<const float> signal, int m, int n, int levels, int lowest, int highest, int& code) {
@@ -142,7 +88,7 @@ void FINDWORD(std::span<const float> signal, int m, int n, int levels, int& firs
   const auto size = static_cast<std::size_t>(n);
   std::vector<float> residual(size), coefficients(size), magnitudes(size);
   make_residual(signal, m, residual);
-  const std::vector<Run> runs = counted_runs(m, n, 1, levels);
+  const std::vector<CountedRun> runs = counted_runs(m, n, 1, levels);
   for (int pass = 1;; ++pass) {
     const int best = filter_scan(residual, coefficients, n, runs);
     if (pass == 1) first = best;
@@ -154,7 +100,7 @@ void FINDWORD(std::span<const float> signal, int m, int n, int levels, int& firs
     transform_with(coefficients, n, best);
     for (std::size_t i = 0; i < size; ++i) magnitudes[i] = std::fabs(coefficients[i]);
     TREEUP(magnitudes, n);
-    const int k = significant_count(magnitudes, n);
+    const int k = significant_count(magnitudes);
     if (k >= n - 1) {
       last = first;
       return;
@@ -163,6 +109,7 @@ void FINDWORD(std::span<const float> signal, int m, int n, int levels, int& firs
       last = best;
       return;
     }
+    // D(N - k), 1-based: the largest magnitude that failed the test.
     const float threshold = magnitudes[static_cast<std::size_t>(n - k - 1)];
     for (float& c : coefficients) {
       if (std::fabs(c) >= threshold) c = 0.0f;

@@ -6,7 +6,8 @@
 // of levels is -sum p ln p over the counted coefficients v, p = v^2/E, E their
 // energy (shares of 1.0E-35 or less add nothing; E <= 0 gives 0). Level j counts
 // the first c_j = int((N div 2^j) * M / N) values of its detail; levels above
-// log2 N count nothing. All sums in single precision.
+// log2 N count nothing. Sums and shares are rounded to single precision where
+// they are stored; squares and products are carried in double.
 // Both leave the filter area holding the filter of their last PWTSET call.
 #pragma once
 

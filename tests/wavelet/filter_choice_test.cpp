@@ -72,15 +72,15 @@ struct Search {
 TEST(FindwordTest, EachEndingOfTheSearch) {
   const Search searches[] = {
       // Pass 1 finds nothing significant: both codes are its choice.
-      {{-2, 0, 3, -2, -3, 0, 1, 3, -1, 0, 0, 0, -3, 3, -2, 2}, 116, 116, 116},
+      {{-1, -3, 0, -2, -3, 3, 0, 2, 3, -3, 2, 3, 2, 1, -3, 0}, 114, 114, 114},
       // Pass 2 finds nothing significant: the last code is its choice.
-      {{-1, 3, 2, 3, -3, -3, -1, 3, -2, -2, -3, -1, -2, -1, -1, 1}, 10, 18, 18},
-      // Pass 4 finds N - 1 significant coefficients with the code 6: the last
+      {{0, -1, -3, -3, -3, -3, 2, 1, 0, -1, 1, -1, 2, 0, -1, -1}, 2, 118, 118},
+      // Pass 8 finds N - 1 significant coefficients with the code 4: the last
       // code is the first one, whatever that pass chose.
-      {{0, -1, -3, -1, -3, -2, -3, 3}, 8, 8, 6},
+      {{3, -3, -3, 3, -1, 2, 2, 0}, 12, 12, 4},
       // Removing only the coefficients above the largest one that failed the
-      // test, instead of every one as large as it, ends after 2 passes with 16.
-      {{-2, -2, -3, -1, -2, -1, -1, 1}, 20, 20, 8},
+      // test, instead of it and every one as large as it, ends with 10.
+      {{-3, 3, -3, -2, 1, 2, 1, 0}, 114, 18, 18},
   };
   for (const Search& s : searches) {
     const int n = static_cast<int>(s.signal.size());
