@@ -300,17 +300,21 @@ class Reference {
 };
 
 // Series 1 a trend plus noise plus filtered copies of the others; the others
-// noises with offsets. Values are floats written with 9 digits, so that the
-// program reads exactly the values the reference uses.
+// noises with offsets. Isolated spikes of both signs in every series make the
+// clipping bite. Values are floats written with 9 digits, so that the program
+// reads exactly the values the reference uses.
 std::vector<Vec> make_series(int nser, int n) {
   std::vector<Vec> series(nser, Vec(n));
+  auto spike = [](int i, int j) { return i % 89 == 7 * j + 3 ? (i % 2 == 0 ? 25.0 : -30.0) : 0.0; };
   for (int j = 1; j < nser; ++j) {
     const std::vector<double> v = noise(n, 300 + j);
-    for (int i = 0; i < n; ++i) series[j][i] = static_cast<float>(10.0 * j + v[i] * (1.0 + 0.5 * j));
+    for (int i = 0; i < n; ++i) {
+      series[j][i] = static_cast<float>(10.0 * j + v[i] * (1.0 + 0.5 * j) + spike(i, j));
+    }
   }
   const std::vector<double> own = noise(n, 299);
   for (int i = 0; i < n; ++i) {
-    double value = 1000.0 + 0.01 * i + 0.3 * own[i];
+    double value = 1000.0 + 0.01 * i + 0.3 * own[i] + spike(i, 0);
     for (int j = 1; j < nser; ++j) {
       const double lagged = i >= j ? series[j][i - j] : 0.0;
       value += (0.7 - 0.2 * j) * series[j][i] + 0.3 * j * lagged;
@@ -387,3 +391,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A straight line as the series to be corrected has zero cleaned differences:
+// the right sides and the transfer functions are zero and the series comes
+// out as it went in.
+TEST(ZelborReference, StraightLineToBeCorrectedIsLeftAsItIs) {
+  ScratchFolder f;
+  const int n = 300;
+  std::vector<double> line(n);
+  for (int i = 0; i < n; ++i) line[i] = 3.0 + 2.0 * i;
+  f.write("line.txt", series_text(line));
+  f.write("p.txt", series_text(noise(n, 41)));
+  f.write("q.txt", series_text(noise(n, 42)));
+  f.write("zelbor.inp", parameter_file(3, 2, {"p.txt", "line.txt", "q.txt"}, 128, 64));
+  const RunResult r = run_zelbor(f, "0\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> got = records_of(f.read("Zelbor_out.dat"));
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(128 + 2 * 64));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    std::string expected;
+    libfile::append_numeric_field(expected, static_cast<float>(line[i]));
+    ASSERT_EQ(got[i], expected) << "record " << i + 1;
+  }
+}
