@@ -11,6 +11,7 @@
 #include "wavelet/filter_probe.hpp"
 #include "wavelet/pyramid.hpp"
 #include "wavelet/wavelet_filter.hpp"
+#include "wavelet/wavelet_filter_tables.hpp"
 
 namespace libfile {
 namespace {
@@ -81,8 +82,10 @@ Series spread_detail(const Series& transformed, int j, int columns) {
 
 TEST(WavePacketTest, BandsOfALevelAddUpToItsDetail) {
   const Series x = random_series(256, 1);
+  std::vector<int> codes(kWaveletFilterCodes.begin(), kWaveletFilterCodes.end());
+  codes.push_back(2);
   for (const int b : {1, 2, 4, 8}) {
-    for (const int code : {2, 4, 10, 108, 120}) {
+    for (const int code : codes) {
       SCOPED_TRACE(::testing::Message() << "B " << b << " code " << code);
       const BandArray bands = run(b, x, code, 1, 5, 5 * b, 1);
       ASSERT_EQ(bands.row_count, 5 * b);
@@ -140,6 +143,30 @@ TEST(WavePacketTest, EachBandKeepsItsOwnRunOfTheNestedTransforms) {
         expect_support(bands.row(k), paths[static_cast<std::size_t>(k - 1)], code);
       }
     }
+  }
+}
+
+// Level 1 of 16 samples (m = 8) with a filter other than Haar: Q2, Q3 and Q4
+// hold 2 values that their transforms leave alone, so bands 3 to 8 each rest on
+// one coefficient of P or of G.
+TEST(WavePacketTest, EightBandsOfAnEightValueLevel) {
+  constexpr std::size_t m = 8;
+  const std::vector<Path> paths = {
+      {{0, 1}},
+      {{1, 2}},
+      {{2, 4}, {1, 2}},
+      {{2, 4}, {0, 1}},
+      {{4, 8}, {2, 4}, {0, 1}},
+      {{4, 8}, {2, 4}, {1, 2}},
+      {{4, 8}, {0, 2}, {0, 1}},
+      {{4, 8}, {0, 2}, {1, 2}},
+  };
+  const Series x = random_series(2 * m, 11);
+  const BandArray bands = run(8, x, 6, 1, 1, 8, 1);
+  ASSERT_EQ(bands.row_count, 8);
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(::testing::Message() << "band " << k);
+    expect_support(bands.row(k), paths[static_cast<std::size_t>(k - 1)], 6);
   }
 }
 
