@@ -1,6 +1,7 @@
 #include "estimates.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "runtime/checked_math.hpp"
 
@@ -11,11 +12,14 @@ namespace {
 constexpr float kPiSingle = 3.1415927f;
 
 // |c + i q|^2 rounded to single; kept in double when that rounding would
-// overflow, so that large finite spectra still give a finite coherence and phase.
+// overflow or fall below the normal range, so that large and small finite
+// spectra still give a full-precision coherence and phase.
 double squared_magnitude(float c, float q) {
   const double m2 = static_cast<double>(c) * c + static_cast<double>(q) * q;
   const float rounded = static_cast<float>(m2);
-  return std::isinf(rounded) && std::isfinite(m2) ? m2 : rounded;
+  const bool overflows = std::isinf(rounded) && std::isfinite(m2);
+  const bool underflows = m2 > 0.0 && rounded < std::numeric_limits<float>::min();
+  return overflows || underflows ? m2 : rounded;
 }
 
 // The angle of (cs, sn), from -pi/2 to 3pi/2.

@@ -219,6 +219,16 @@ TEST(PendrixEstimates, PhaseQuadrantsAndInputChoice) {
       {"zero input spectrum", {0, 2, 1, 1}, true, 0, 0, r2, -r2, -pi / 4},
       // Large spectra: |C + iQ|^2 overflows single precision, the estimates do not.
       {"large values", {1e20, 1e20, 1e20, 0}, false, 1, 1, 1, 0, 0},
+      // Small spectra: |C + iQ|^2 falls below single precision's normal range, the estimates do not.
+      {"small values", {1e-24, 1e-24, 1e-24, 0}, false, 1, 1, 1, 0, 0},
+      {"small values, second quadrant",
+       {2e-24, 1e-24, -1e-24, 1e-24},
+       false,
+       1,
+       std::sqrt(2.0),
+       -r2,
+       r2,
+       3 * pi / 4},
   };
   for (const EstimateCase& c : cases) {
     SCOPED_TRACE(c.name);
