@@ -158,13 +158,16 @@ TEST(ZelborFatalInput, NewOutputFileIsLeftEmpty) {
   EXPECT_EQ(f.read("Zelbor_out.dat"), "");
 }
 
-TEST(ZelborParameterFile, FirstRecordMayCarryWordsAfterBothValues) {
-  ScratchFolder f;
-  f.write("zelbor.inp", "3, 2 series, the second corrected\na.txt\nb.txt\nc.txt\n64 64\n");
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) f.write(name, good_series(64, name[0]));
-  const RunResult r = run_zelbor(f, "0\n");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(values_of(f.read("Zelbor_out.dat")).size(), 64u);
+// The file names start on the line after the one where Ncomp was found.
+TEST(ZelborParameterFile, FirstRecordMayCarryWordsOrSpreadOverTwoLines) {
+  for (const char* first : {"3, 2 series, the second corrected\n", "3\n\n2 the second corrected\n"}) {
+    ScratchFolder f;
+    f.write("zelbor.inp", std::string(first) + "a.txt\nb.txt\nc.txt\n64 64\n");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) f.write(name, good_series(64, name[0]));
+    const RunResult r = run_zelbor(f, "0\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(values_of(f.read("Zelbor_out.dat")).size(), 64u) << first;
+  }
 }
 
 TEST(ZelborParameterFile, CarriageReturnsAndBlanksAroundNamesAreNotPartOfThem) {
