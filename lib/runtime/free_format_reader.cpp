@@ -135,10 +135,39 @@ template <class Real>
   }
 }
 
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
+  if (text.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower_word[i]) return false;
+  }
+  return true;
+}
+
+// The words the numeric field writes for infinities and not-a-numbers, in any
+// case, with an optional sign: "Infinity", "Inf", "NaN".
+template <class Real>
+[[gnu::noinline]] std::optional<Real> parse_special_value(std::string_view t) {
+  bool negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  Real value;
+  if (equals_ignoring_case(t, "infinity") || equals_ignoring_case(t, "inf")) {
+    value = std::numeric_limits<Real>::infinity();
+  } else if (equals_ignoring_case(t, "nan")) {
+    value = std::numeric_limits<Real>::quiet_NaN();
+  } else {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
 template <class Real>
 [[gnu::always_inline]] inline std::optional<Real> parse_real(std::string_view token) {
   DecimalReal r;
-  if (!decode_real(token, r)) return std::nullopt;
+  if (!decode_real(token, r)) return parse_special_value<Real>(token);
   if (r.significant_digits == 0) return r.negative ? -Real{0} : Real{0};
   double d = 0.0;
   if (exact_double(r, d)) {

@@ -44,6 +44,8 @@ class FreeTarget {
 // Conversions of one free-format item; nullopt when it cannot be converted.
 // Reals are rounded to nearest (ties to even) from their exact decimal value,
 // in the precision of the variable; those that overflow become infinities.
+// The words "Infinity", "Inf" and "NaN" (any case, optional sign), which the
+// numeric field writes, read as infinities and not-a-numbers.
 std::optional<int> parse_free_integer(std::string_view token);
 std::optional<float> parse_free_real(std::string_view token);
 std::optional<double> parse_free_double(std::string_view token);

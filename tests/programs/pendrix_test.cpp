@@ -80,7 +80,7 @@ TEST(PendrixFile, CountEndsAtTheFirstDamagedRecord) {
   } cases[] = {
       {good + "1 2 abc 4\r\n" + good, 16},
       {good + "1 2 3\r\n", 16},
-      {good + "1 2 3 Infinity\r\n" + good, 16},
+      {good + "1 2 3 Infinite\r\n" + good, 16},
       {cross_periodogram_text(uniform_bins(9, {1, 1, 0.5, 0.1})) + "x\r\n" + good, 9},
   };
   for (const Case& c : cases) {
@@ -92,6 +92,21 @@ TEST(PendrixFile, CountEndsAtTheFirstDamagedRecord) {
     std::snprintf(count, sizeof count, " It equals %12zu\n", c.counted);
     EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
   }
+}
+
+// The words the numeric field writes for infinities and not-a-numbers are
+// values: such a record counts, and the not-a-number ends the run when it
+// reaches a square root.
+TEST(PendrixFile, RecordsWithInfinitiesAndNotANumbersCount) {
+  const std::string text = cross_periodogram_text(uniform_bins(2, {1, 1, 0.5, 0.1})) +
+                           "       Infinity    1.00000         0.500000E-01            NaN\r\n" +
+                           cross_periodogram_text(uniform_bins(13, {1, 1, 0.5, 0.1}));
+  ScratchFolder f;
+  f.write("cp.dat", text);
+  const RunResult r = run_pendrix(f, kRealAnswers);
+  EXPECT_NE(r.out.find(" It equals           16\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_NE(r.err, "");
 }
 
 TEST(PendrixDialogue, RealSeriesDialogueWithReasks) {

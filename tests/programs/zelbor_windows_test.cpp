@@ -213,8 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"shorter_predictor", plain, 800, 800}, ReadingCase{"plain", plain, 1000, 1000},
         ReadingCase{"word_at_500", [](std::size_t r, std::string v) { return r == 500 ? "abc\n" : v + "\n"; },
                     1000, 499},
-        ReadingCase{"nan_at_200", [](std::size_t r, std::string v) { return r == 200 ? "NaN\n" : v + "\n"; },
-                    1000, 199},
         ReadingCase{"comma_first_at_300",
                     [](std::size_t r, std::string v) { return r == 300 ? ",5\n" : v + "\n"; }, 1000, 299},
         ReadingCase{"slash_at_300",
@@ -225,15 +223,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZelborSeriesReading, NonFiniteSampleEndsAsAMathematicalError) {
-  ScratchFolder f;
-  f.write("a.txt",
-          numbered_lines(300, [](std::size_t r, std::string v) { return r == 100 ? "1e39\n" : v + "\n"; }));
-  f.write("b.txt", series_text(noise(300, 5)));
-  f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, 100, 50));
-  const RunResult r = run_zelbor(f, "0\n");
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_NE(r.err, "");
-  EXPECT_EQ(r.out.find(kStop), std::string::npos);
+  for (const std::string sample : {"1e39", "NaN", "-Infinity"}) {
+    SCOPED_TRACE(sample);
+    ScratchFolder f;
+    f.write("a.txt", numbered_lines(
+                         300, [&](std::size_t r, std::string v) { return (r == 100 ? sample : v) + "\n"; }));
+    f.write("b.txt", series_text(noise(300, 5)));
+    f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, 100, 50));
+    const RunResult r = run_zelbor(f, "0\n");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(r.out.find(kStop), std::string::npos);
+  }
 }
 
 // Samples 100*(r mod 1000): the order survives the chunks of the tabulation.

@@ -43,6 +43,7 @@ ReadResult read_three(const std::string& text) {
 }
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(FreeFormatReaderTest, ReadsOfReals) {
   struct Case {
@@ -90,7 +91,9 @@ TEST(FreeFormatReaderTest, ReadsOfReals) {
       {"two_signs", "+-3\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
       {"lone_sign", "-\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
       {"sign_in_the_middle", "1-2\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
-      {"words_for_infinity", "inf nan\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
+      {"words_written_for_infinities_and_nan", "Infinity -inf NaN\n9", ok, {kInf, -kInf, kNaN}, 3, 9},
+      {"words_in_any_case", "INFINITY +Inf -nan\n9", ok, {kInf, kInf, -kNaN}, 3, 9},
+      {"other_words", "infinite nan(1) 7\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
       {"hexadecimal", "0x1p3\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
       {"repeat_without_count", "*3\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
       {"repeat_count_zero", "0*3\n9", bad, {kUnset, kUnset, kUnset}, 0, 9},
