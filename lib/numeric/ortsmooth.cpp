@@ -1,6 +1,7 @@
 #include "numeric/ortsmooth.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,11 @@ std::vector<double> scaled_abscissae(std::span<const double> x) {
 // m(k, i) = u(i)^(k-1), k = 1..degree+1, with m(1, i) = 1 exactly.
 Table monomials(int degree, const std::vector<double>& u) {
   Table m;
-  for (int k = 1; k <= degree + 1; ++k) {
+  // A 64-bit power: degree + 1 does not overflow at the largest degree.
+  for (std::int64_t power = 0; power <= degree; ++power) {
     std::vector<double> row;
     row.reserve(u.size());
-    for (const double v : u) row.push_back(k == 1 ? 1.0 : std::pow(v, k - 1));
+    for (const double v : u) row.push_back(power == 0 ? 1.0 : std::pow(v, static_cast<double>(power)));
     m.push_back(std::move(row));
   }
   return m;
