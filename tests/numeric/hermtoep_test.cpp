@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -85,6 +87,18 @@ TEST(Hermtoep, BreakdownLeavesTheLeadingSolution) {
   HERMTOEP(2, 1.0f, t, z, x, status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(x, (std::vector<cfloat>{z[0], z[1], kUntouched}));
+}
+
+// Only a power of zero or below stops the recursion: a not-a-number goes on
+// to the end with status 0.
+TEST(Hermtoep, NotANumberPowerDoesNotStopTheRecursion) {
+  const std::vector<cfloat> t = {{std::numeric_limits<float>::quiet_NaN(), 0.0f}, {0.5f, 0.0f}};
+  const std::vector<cfloat> z = {{1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}};
+  std::vector<cfloat> x(3, kUntouched);
+  int status = -1;
+  HERMTOEP(2, 2.0f, t, z, x, status);
+  EXPECT_EQ(status, 0);
+  for (const cfloat& e : x) EXPECT_TRUE(std::isnan(e.real())) << e;
 }
 
 TEST(Hermtoep, ShortArraysAreRefused) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -98,6 +100,22 @@ TEST(Levinson, PredictableSeriesStopsAtTheFailingStep) {
     EXPECT_EQ(status, 1) << "failing step " << c.failing;
     EXPECT_EQ(p, 0.0f) << "failing step " << c.failing;
     EXPECT_EQ(a, c.expected_a) << "failing step " << c.failing;
+  }
+}
+
+// t(1) = 2 makes the power 1 - 4 = -3; a not-a-number lag makes it a
+// not-a-number. Both fail at step 1 with that power.
+TEST(Levinson, NegativeOrNotANumberPowerFails) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const cfloat t1 : {cfloat(2.0f, 0.0f), cfloat(nan, 0.0f)}) {
+    const std::vector<cfloat> t = {t1, {0.5f, 0.0f}};
+    std::vector<cfloat> a(2, kUntouched);
+    float p = 1.0f;
+    int status = -1;
+    LEVINSON(2, 1.0f, t, p, a, status);
+    EXPECT_EQ(status, 1) << t1;
+    EXPECT_TRUE(std::isnan(t1.real()) ? std::isnan(p) : p == -3.0f) << t1;
+    EXPECT_EQ(a, std::vector<cfloat>(2, kUntouched)) << t1;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ TEST(Invrsm, SmallCasesExactly) {
     EXPECT_EQ(order, c.n) << c.name;
     EXPECT_EQ(a, by_columns(c.n, c.inverse_rows)) << c.name;
     EXPECT_EQ(written(console), "") << c.name;
+    // Every interchange is undone on the rows.
+    std::vector<int> identity(static_cast<std::size_t>(c.n));
+    std::iota(identity.begin(), identity.end(), 1);
+    EXPECT_EQ(columns, identity) << c.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,6 +131,26 @@ TEST(Mineigvl, TwoByTwoCasesConvergeInTwoIterations) {
     EXPECT_FLOAT_EQ(v[1].real(), 1.0f) << c.t1;
     EXPECT_EQ(v[0].imag(), 0.0f);
   }
+}
+
+// The stop rule |new - old| < old eps, old the start value 20.
+TEST(Mineigvl, StopRuleEndsTheIteration) {
+  const std::vector<cfloat> t = {{-1.0f, 0.0f}};
+  // With eps = 1 the first value, 1, ends the loop (19 < 20): v is y divided
+  // by its squared norm, ((0.5, 0), (0.5, 0)).
+  std::vector<cfloat> v(2, kUntouched);
+  float eigenvalue = 0.0f;
+  int status = -1;
+  MINEIGVL(1, 2.0f, t, 1.0f, eigenvalue, v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_FLOAT_EQ(eigenvalue, 1.0f);
+  EXPECT_EQ(v, (std::vector<cfloat>{{0.5f, 0.0f}, {0.5f, 0.0f}}));
+  // A not-a-number lag passes the solver and makes the value a not-a-number,
+  // which ends the loop as well.
+  const std::vector<cfloat> nan_lag = {{std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  MINEIGVL(1, 2.0f, nan_lag, 1e-5f, eigenvalue, v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::isnan(eigenvalue));
 }
 
 TEST(Mineigvl, DegenerateMatrixStopsTheProgram) {
