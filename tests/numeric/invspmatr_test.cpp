@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/stop_text.hpp"
 #include "runtime/console.hpp"
 #include "runtime/termination.hpp"
 
@@ -28,15 +29,7 @@ std::string written(const libfile::ScopedConsole& console) {
   return console.output();
 }
 
-// The text of the stop that `call` ends with; empty when it returns.
-std::string stop_text(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const libfile::Stop& s) {
-    return s.text().value_or("(no text)");
-  }
-  return "";
-}
+using libfile_test::stop_text;
 
 // n channels of x_t = phi x_{t-1} + e_t, e_t normal with covariance chol chol^T
 // (2 x 2 matrices row by row), value of channel i at instant t at i + t n.

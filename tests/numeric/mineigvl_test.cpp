@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "numeric/dense_toeplitz.hpp"
+#include "numeric/stop_text.hpp"
 #include "runtime/termination.hpp"
 
 namespace {
@@ -71,15 +72,7 @@ double smallest_hermitian_eigenvalue(const dense::Matrix& h) {
   return symmetric_eigenvalues(a, n2).front();
 }
 
-// The text of the stop that `call` ends with; empty when it returns.
-std::string stop_text(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const libfile::Stop& s) {
-    return s.text().value_or("(no text)");
-  }
-  return "";
-}
+using libfile_test::stop_text;
 
 TEST(Mineigvl, FindsTheSmallestEigenvalueOfRandomMatrices) {
   std::mt19937 rng(4105);
