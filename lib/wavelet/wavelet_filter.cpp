@@ -61,13 +61,28 @@ float window_sum(float sum, const float* c, std::span<const float> x, Word base,
   return sum;
 }
 
+// What the analysis and the synthesis step know of an array of n values.
+struct StepShape {
+  explicit StepShape(int n)
+      : mask(static_cast<Word>(n) - 1),
+        half(static_cast<std::size_t>(n / 2)),
+        outputs(static_cast<std::size_t>((n + 1) / 2)),
+        power_of_two(is_power_of_two(n)),
+        same_windows(g_area.lowshift == g_area.highshift) {}
+  Word mask;
+  std::size_t half;
+  std::size_t outputs;
+  bool power_of_two;
+  bool same_windows;
+};
+
 void analyse(std::span<const float> a, std::span<float> w, int n) {
-  const Word mask = static_cast<Word>(n) - 1;
-  const std::size_t h = static_cast<std::size_t>(n / 2);
-  const std::size_t outputs = static_cast<std::size_t>((n + 1) / 2);
-  const bool power_of_two = is_power_of_two(n);
-  const bool same_windows = g_area.lowshift == g_area.highshift;
-  for (std::size_t u = 1; u <= outputs; ++u) {
+  const StepShape shape(n);
+  const Word mask = shape.mask;
+  const std::size_t h = shape.half;
+  const bool power_of_two = shape.power_of_two;
+  const bool same_windows = shape.same_windows;
+  for (std::size_t u = 1; u <= shape.outputs; ++u) {
     const Word low = window_base(u, n, g_area.lowshift);
     const Word high = window_base(u, n, g_area.highshift);
     const bool low_straight = straight_window(low, mask, n, power_of_two);
@@ -92,12 +107,12 @@ void analyse(std::span<const float> a, std::span<float> w, int n) {
 }
 
 void synthesise(std::span<const float> a, std::span<float> w, int n) {
-  const Word mask = static_cast<Word>(n) - 1;
-  const std::size_t h = static_cast<std::size_t>(n / 2);
-  const std::size_t outputs = static_cast<std::size_t>((n + 1) / 2);
-  const bool power_of_two = is_power_of_two(n);
-  const bool same_windows = g_area.lowshift == g_area.highshift;
-  for (std::size_t u = 1; u <= outputs; ++u) {
+  const StepShape shape(n);
+  const Word mask = shape.mask;
+  const std::size_t h = shape.half;
+  const bool power_of_two = shape.power_of_two;
+  const bool same_windows = shape.same_windows;
+  for (std::size_t u = 1; u <= shape.outputs; ++u) {
     const Word low = window_base(u, n, g_area.lowshift);
     const Word high = window_base(u, n, g_area.highshift);
     const float smooth = a[u - 1];
