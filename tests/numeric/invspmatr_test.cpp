@@ -205,7 +205,8 @@ TEST(Invspmatr, TwoChannelAutoregressionRecoversItsSpectralMatrix) {
 TEST(Invspmatr, IdenticalSeriesReportADegenerateMatrixAndReturn) {
   std::vector<float> data;
   for (int t = 0; t < 30; ++t) {
-    const float v = std::sin(0.7f * t) + 0.1f * t;
+    const auto time = static_cast<float>(t);
+    const float v = std::sin(0.7f * time) + 0.1f * time;
     data.push_back(v);
     data.push_back(v);
   }

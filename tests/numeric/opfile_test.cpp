@@ -11,6 +11,7 @@
 #include "runtime/console.hpp"
 #include "runtime/scratch_dir.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
 
 namespace libfile {

@@ -12,6 +12,7 @@
 #include "runtime/checked_math.hpp"
 #include "runtime/console.hpp"
 #include "runtime/scratch_dir.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
 
 namespace libfile {

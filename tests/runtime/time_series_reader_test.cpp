@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/free_format_reader.hpp"
 #include "runtime/line_source.hpp"
 
 namespace libfile {

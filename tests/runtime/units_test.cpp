@@ -6,6 +6,7 @@
 
 #include "runtime/scratch_dir.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/text_file.hpp"
 
 namespace libfile {
 namespace {

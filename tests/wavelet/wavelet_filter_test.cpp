@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "runtime/termination.hpp"
@@ -110,7 +111,7 @@ TEST(PwtTest, SynthesisUndoesAnalysisAndAnalysisKeepsTheEnergy) {
       PWT(a, n, 1);
       EXPECT_NEAR(testing::energy(a), testing::energy(x), 1e-5 * testing::energy(x));
       PWT(a, n, -1);
-      EXPECT_LE(max_abs_difference(a, x), 8 * length_of(code) * FLT_EPSILON);
+      EXPECT_LE(max_abs_difference(a, x), static_cast<float>(8 * length_of(code)) * FLT_EPSILON);
     }
   }
 }
