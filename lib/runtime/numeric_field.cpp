@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+// printf has no conversion for this field (a 0.dddddd mantissa, the form chosen after rounding) and is slow for
+// millions of values: six digits are rounded here in exact integer arithmetic, to_chars only as a fallback.
+
 namespace libfile {
 
 namespace {
