@@ -1,13 +1,12 @@
-// The window plan: the window record of the parameter file, the transform
-// length, the frequency smoothing, the bands to suppress, the taper and the
-// split of the overlaps between consecutive windows.
+// The window plan: the transform length, the frequency smoothing, the bands to
+// suppress, the taper and the split of the overlaps between consecutive
+// windows, computed from the window record and the bands.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "band_dialogue.hpp"
-#include "runtime/text_file.hpp"
+#include "window_record.hpp"
 
 namespace zelbor {
 
@@ -28,10 +27,24 @@ struct WindowPlan {
   std::vector<char> suppressed;  // suppressed[k], k = 1..nhalf: bin k lies in a band
 };
 
-// Reads and checks the window record against the tabulated length, closes the
-// parameter file, asks for the bands and announces the number of windows. Bad
-// values end with an error report into `output`; the end of the parameter
-// file is fatal.
-WindowPlan plan_windows(std::unique_ptr<libfile::TextFile>& params, int samples, libfile::TextFile& output);
+// The least power of two, at least 2, not below `leng` (1 <= leng <= 2^30).
+int transform_length(int leng);
+
+// The taper ramp of `mtap` values: 0.5 (1 - cos(pi (i-1) / mtap)), i = 1..mtap,
+// with pi rounded to single precision; it rises from 0 toward 1 without reaching it.
+std::vector<float> taper_ramp(int mtap);
+
+// The plan of a checked window record over `samples` tabulated samples.
+WindowPlan plan_windows(const WindowRecord& record, int samples, const PeriodBands& bands);
+
+// First and last sample (counted from 1 within the window) of window k's share
+// of the corrected series, k counted from 1. Consecutive shares join without
+// gap or repetition; with an overlap below 2 a share starts at its window's
+// sample 1.
+struct Share {
+  int first;
+  int last;
+};
+Share share_of_window(const WindowPlan& plan, int k);
 
 }  // namespace zelbor
