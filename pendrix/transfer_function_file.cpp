@@ -6,22 +6,17 @@
 #include "abscissa.hpp"
 #include "dialogue.hpp"
 #include "estimates.hpp"
+#include "numeric/single_precision_pi.hpp"
 #include "runtime/numeric_field.hpp"
 #include "runtime/units.hpp"
 
 namespace pendrix {
 
-namespace {
-
-constexpr float kTwoPiSingle = 6.2831855f;
-
-}  // namespace
-
 void write_transfer_function(const SpectraTable& table, const Sampling& s, bool input_is_x) {
   libfile::TextFile& file = libfile::units().file(kUnit);
   const int nrec = table.nrec();
   const int nout = s.complex ? nrec : nrec / 2;
-  const float scale = static_cast<float>(static_cast<double>(kTwoPiSingle) * nout);
+  const float scale = static_cast<float>(static_cast<double>(libfile::kTwoPiSingle) * nout);
   const auto& rows = table.rows;
   std::string record;
   for (int i = 2; i <= nout; ++i) {

@@ -41,7 +41,7 @@ float ask_max_period(int band) {
   }
 }
 
-PeriodBand ask_band(int band) {
+libfile::PeriodBand ask_band(int band) {
   for (;;) {
     const float min_period = ask_min_period(band);
     const float max_period = ask_max_period(band);

@@ -1,13 +1,15 @@
 #include "interval_loop.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 
-#include "band_removal.hpp"
 #include "cleaning.hpp"
 #include "numeric/fastf.hpp"
 #include "numeric/ltrend.hpp"
+#include "numeric/outlier_clipping.hpp"
+#include "numeric/period_band.hpp"
 #include "runtime/console.hpp"
 #include "runtime/time_series_reader.hpp"
 #include "runtime/units.hpp"
@@ -16,6 +18,8 @@
 namespace ulvane {
 
 namespace {
+
+constexpr int kClipPasses = 4;
 
 using Samples = std::span<float>;
 
@@ -82,7 +86,9 @@ void clean_real_interval(const Options& options, Workspace& w, int window) {
     DIFFER(x, window);
     DIFFER(y, window);
   }
-  clip_outliers(x, y);
+  // The mean and the variance divide by the window length rounded to single.
+  const std::array<float*, 2> rows = {x.data(), y.data()};
+  libfile::clip_outliers(rows, window, kClipPasses, libfile::ClipCount::single);
 }
 
 void taper_interval(const Settings& s, Workspace& w) {
@@ -139,8 +145,8 @@ void average_periodograms(const Settings& s, Workspace& w) {
     libfile::FASTF(w.xr, w.xi, s.nfour);
     libfile::FASTF(w.yr, w.yi, s.nfour);
     if (!s.complex && s.options.suppress_bands) {
-      REMOVE(w.xr, w.xi, s.options.bands, s.nfour);
-      REMOVE(w.yr, w.yi, s.options.bands, s.nfour);
+      libfile::zero_bands(w.xr, w.xi, s.nfour, s.options.bands);
+      libfile::zero_bands(w.yr, w.yi, s.nfour, s.options.bands);
     }
     libfile::console().record({"The ", k, "-th interval was processed..."});
     accumulate(w, k);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "numeric/period_band.hpp"
+
 namespace ulvane {
 
 // Units of the three files.
@@ -10,18 +12,12 @@ inline constexpr int kUnitX = 1;
 inline constexpr int kUnitY = 2;
 inline constexpr int kUnitOut = 3;
 
-// A band of periods (in samples) whose bins are zeroed after the transform.
-struct PeriodBand {
-  float min_period = 0.0f;
-  float max_period = 0.0f;
-};
-
 // Cleaning of real series; never used for complex series.
 struct Options {
   bool remove_trend = false;
   bool differentiate = false;
   bool suppress_bands = false;
-  std::vector<PeriodBand> bands;
+  std::vector<libfile::PeriodBand> bands;  // zeroed after the transform
 };
 
 // Consecutive intervals share `overlay` samples; the shift between them is

@@ -4,38 +4,23 @@
 #include <cmath>
 #include <cstddef>
 
+#include "numeric/single_precision_pi.hpp"
+
 namespace zelbor {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
-
-// Bin range [lo, hi] (counted from 1) of a period band: trunc(nfft/period).
-int bin_of_period(int nfft, float period) { return static_cast<int>(static_cast<double>(nfft) / period); }
-
 // nfft/64, widened so that each band fits inside one smoothing window. The
 // sums need 2*ksmooth + 1 bins inside the transform, so ksmooth is held to
 // nhalf - 1.
-int smoothing_half_width(int nfft, const PeriodBands& b) {
+int smoothing_half_width(int nfft, std::span<const libfile::PeriodBand> bands) {
   int ksmooth = nfft / 64;
-  if (b.isup != 1) return ksmooth;
-  for (int j = 0; j < b.nband; ++j) {
-    const int width = bin_of_period(nfft, b.permin[j]) - bin_of_period(nfft, b.permax[j]) + 1;
+  for (const libfile::PeriodBand& band : bands) {
+    const int width =
+        libfile::bin_of_period(nfft, band.min_period) - libfile::bin_of_period(nfft, band.max_period) + 1;
     ksmooth = std::max(ksmooth, width);
   }
   return std::min(ksmooth, nfft / 2 - 1);
-}
-
-void mark_suppressed_bins(WindowPlan& plan) {
-  plan.suppressed.assign(static_cast<std::size_t>(plan.nhalf) + 1, 0);
-  const PeriodBands& b = plan.bands;
-  if (b.isup != 1) return;
-  for (int j = 0; j < b.nband; ++j) {
-    const int lo = std::max(1, bin_of_period(plan.nfft, b.permax[j]));
-    const int hi = std::min(plan.nhalf, bin_of_period(plan.nfft, b.permin[j]));
-    for (int k = lo; k <= hi; ++k) plan.suppressed[static_cast<std::size_t>(k)] = 1;
-  }
 }
 
 void plan_overlaps(WindowPlan& plan, int samples) {
@@ -51,7 +36,8 @@ void plan_overlaps(WindowPlan& plan, int samples) {
 
 // 1 / (2 pi nfft (2 ksmooth + 1)) in two steps, each rounded to single.
 float spectral_scale(int nfft, int ksmooth) {
-  const float first = static_cast<float>(1.0 / (static_cast<double>(nfft) * static_cast<double>(kTwoPi)));
+  const float first =
+      static_cast<float>(1.0 / (static_cast<double>(nfft) * static_cast<double>(libfile::kTwoPiSingle)));
   return static_cast<float>(first * (1.0 / (2 * ksmooth + 1)));
 }
 
@@ -66,21 +52,20 @@ int transform_length(int leng) {
 std::vector<float> taper_ramp(int mtap) {
   std::vector<float> taper(static_cast<std::size_t>(mtap));
   for (int i = 1; i <= mtap; ++i) {
-    const double angle = static_cast<double>(kPi) * (i - 1) / mtap;
+    const double angle = static_cast<double>(libfile::kPiSingle) * (i - 1) / mtap;
     taper[static_cast<std::size_t>(i - 1)] = static_cast<float>(0.5 * (1.0 - std::cos(angle)));
   }
   return taper;
 }
 
-WindowPlan plan_windows(const WindowRecord& record, int samples, const PeriodBands& bands) {
+WindowPlan plan_windows(const WindowRecord& record, int samples, std::span<const libfile::PeriodBand> bands) {
   WindowPlan plan;
   plan.leng = record.leng;
   plan.lshift = record.lshift;
   plan.nfft = transform_length(plan.leng);
   plan.nhalf = plan.nfft / 2;
   plan.ksmooth = smoothing_half_width(plan.nfft, bands);
-  plan.bands = bands;
-  mark_suppressed_bins(plan);
+  plan.bands.assign(bands.begin(), bands.end());
   plan.mtap = plan.leng / 16;
   plan.taper = taper_ramp(plan.mtap);
   plan_overlaps(plan, samples);
