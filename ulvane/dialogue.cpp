@@ -76,18 +76,18 @@ void open_files() {
 int ask_window_length(std::int64_t nmin) {
   for (;;) {
     console().record({"What is the length of the moving time window= ?"});
-    int window = 0;
-    if (!read_answer(window)) continue;
-    if (window < kMinWindow || (window < nmin && window < kMinPlannedWindow)) {
+    int leng = 0;
+    if (!read_answer(leng)) continue;
+    if (leng < kMinWindow || (leng < nmin && leng < kMinPlannedWindow)) {
       console().record({"Too short !"});
       continue;
     }
-    if (window > nmin) window = static_cast<int>(nmin);
-    if (window > kMaxWindow) {
+    if (leng > nmin) leng = static_cast<int>(nmin);
+    if (leng > kMaxWindow) {
       console().record({"Too long !"});
       continue;
     }
-    return window;
+    return leng;
   }
 }
 

@@ -21,7 +21,7 @@ struct Options {
 };
 
 // Consecutive intervals share `overlay` samples; the shift between them is
-// window - overlay. One interval has no overlay.
+// leng - overlay. One interval has no overlay.
 struct IntervalPlan {
   int intervals = 1;
   int overlay = 0;
@@ -29,8 +29,8 @@ struct IntervalPlan {
 
 struct Settings {
   bool complex = false;
-  int window = 0;  // samples per interval, L
-  int nfour = 0;   // transform length, a power of two >= max(64, L)
+  int leng = 0;  // window length L: samples per interval
+  int nfft = 0;  // transform length, a power of two >= max(64, L)
   Options options;
   std::vector<float> ramp;  // taper ramp, L div 16 values
   IntervalPlan plan;
