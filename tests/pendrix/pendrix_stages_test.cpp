@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 #include "pendrix/abscissa.hpp"
@@ -25,6 +26,8 @@ struct EstimateCase {
   bool input_is_x;
   double gamma2, amp, cos, sin, fi;
 };
+
+void PrintTo(const EstimateCase& c, std::ostream* os) { *os << c.name; }
 
 class PendrixEstimate : public ::testing::TestWithParam<EstimateCase> {};
 
@@ -84,6 +87,8 @@ struct AbscissaCase {
   int bin;
   double expected;
 };
+
+void PrintTo(const AbscissaCase& c, std::ostream* os) { *os << c.name; }
 
 class PendrixAbscissa : public ::testing::TestWithParam<AbscissaCase> {};
 

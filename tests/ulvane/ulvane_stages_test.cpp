@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct PlanCase {
   int leng;
   int intervals, overlay;
 };
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 class UlvaneIntervalPlan : public ::testing::TestWithParam<PlanCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct PlanCase {
   std::vector<PeriodBand> bands;
   int nfft, ksmooth, nwin, lover, lhalf, lodd, mtap;
 };
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 class ZelborPlan : public ::testing::TestWithParam<PlanCase> {};
 
@@ -107,6 +110,8 @@ struct ShareCase {
   int samples, leng, lshift;
   int records;  // samples the shares cover together
 };
+
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
 class ZelborShares : public ::testing::TestWithParam<ShareCase> {};
 
