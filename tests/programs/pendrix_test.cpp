@@ -9,11 +9,12 @@
 
 #include "programs/program_runner.hpp"
 #include "programs/ulvane_test_support.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
 using program_runner::RunResult;
-using program_runner::ScratchFolder;
+using test_support::ScratchFolder;
 
 struct Bin {
   double fxx, fyy, re, im;
