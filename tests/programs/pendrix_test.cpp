@@ -2,6 +2,7 @@
 // cross-periodogram file, the abscissas, the smoothing and the estimates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>

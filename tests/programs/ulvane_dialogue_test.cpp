@@ -1,6 +1,7 @@
 // Ulvane run as a user runs it: the dialogue, its re-asks and the interval plan.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -2,8 +2,10 @@
 // fatal errors, and the parameter file found under either spelling.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/program_runner.hpp"

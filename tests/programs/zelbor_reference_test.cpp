@@ -4,10 +4,13 @@
 // stitching. Every rounding point shows in the last printed digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numeric/cholesky.hpp"
