@@ -9,11 +9,10 @@
 
 namespace test_support {
 
-// n values uniform in [lo, hi), in single precision.
-inline std::vector<float> random_floats(std::size_t n, std::uint32_t seed, float lo = -1.0f,
-                                        float hi = 1.0f) {
+// n values uniform in [-1, 1) in single precision.
+inline std::vector<float> random_floats(std::size_t n, std::uint32_t seed) {
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> value(lo, hi);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
   std::vector<float> v(n);
   for (float& x : v) x = value(rng);
   return v;
