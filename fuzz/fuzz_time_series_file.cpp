@@ -111,7 +111,7 @@ std::vector<std::uint32_t> read_complex(libfile::FreeFormatReader& reader) {
 }
 
 Samples read_file(const std::string& content, std::size_t block) {
-  fuzz::enter_empty_scratch_folder();
+  const fuzz::ScratchFolder scratch;
   fuzz::write_scratch_file("series.txt", content);
   auto file = libfile::TextFile::open("series.txt", libfile::TextFile::Mode::read_existing);
   if (!file) std::abort();

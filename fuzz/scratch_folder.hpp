@@ -1,10 +1,14 @@
 // The folder in which a fuzz target opens its files.
 //
-// It is made once per process under $TMPDIR (else /tmp), becomes the current
-// directory and $TMPDIR (so that temporary files go there too), and is removed
-// when the process exits. Targets write their input files into it and empty it
-// before every input.
+// It is made once per process under $TMPDIR (else /tmp), becomes $TMPDIR (so
+// that temporary files go there too) and is removed when the process exits.
+// While a ScratchFolder lives the folder is empty at first and is the current
+// directory; the previous one comes back afterwards, so that libFuzzer's own
+// relative paths (corpus, artifacts) keep their meaning.
 #pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,22 +31,39 @@ inline void remove_scratch_folder() {
   std::filesystem::remove_all(scratch_path(), ignored);
 }
 
-}  // namespace detail
-
-// Creates the folder on the first call and enters it; empties it on every call.
-inline void enter_empty_scratch_folder() {
-  std::filesystem::path& path = detail::scratch_path();
+inline const std::filesystem::path& make_scratch_folder() {
+  std::filesystem::path& path = scratch_path();
   if (path.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "libfile-fuzz.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
-    std::filesystem::current_path(path);
     ::setenv("TMPDIR", path.c_str(), 1);
-    std::atexit(detail::remove_scratch_folder);
+    std::atexit(remove_scratch_folder);
   }
-  for (const auto& entry : std::filesystem::directory_iterator(path))
-    std::filesystem::remove_all(entry.path());
+  return path;
 }
+
+}  // namespace detail
+
+class ScratchFolder {
+ public:
+  ScratchFolder() : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    const std::filesystem::path& path = detail::make_scratch_folder();
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+      std::filesystem::remove_all(entry.path());
+    if (previous_ < 0 || ::chdir(path.c_str()) != 0)
+      throw std::runtime_error("cannot enter the scratch folder");
+  }
+  ~ScratchFolder() {
+    if (::fchdir(previous_) != 0) std::abort();
+    ::close(previous_);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  int previous_;
+};
 
 inline void write_scratch_file(const std::string& name, std::string_view content) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
