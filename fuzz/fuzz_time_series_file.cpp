@@ -4,9 +4,10 @@
 // CR LF, in any block size, and again after a rewind (real samples, then the
 // whole file as complex samples, as a counting pass and a data pass do).
 //
-// Input: four header bytes, then the text. Header: flags (bit 0: insert a run
-// of one character; bits 1-2: its length near 256 KiB, 512 KiB, 1 MiB or
-// 2 MiB; bit 3: end the file's lines in CR LF; bits 4-5: block size), the
+// Input: four header bytes, then the text. Header: flags (bits 0 and 7 both
+// set: insert a run of one character; bits 1-2: its length near 256 KiB,
+// 512 KiB, 768 KiB or 1 MiB, the first refills of the file buffer and the line
+// cut; bit 3: end the file's lines in CR LF; bits 4-5: block size), the
 // run length's offset from that base (-128..127), the run character and where
 // the run goes (a fraction of the text in 256ths).
 #include <bit>
@@ -29,8 +30,9 @@ namespace {
 using libfile::FileLineSource;
 
 constexpr std::size_t kHeader = 4;
-constexpr std::size_t kRunBase[] = {std::size_t{1} << 18, std::size_t{1} << 19,
-                                    FileLineSource::kMaxLineLength, std::size_t{1} << 21};
+constexpr std::size_t kRunBase[] = {std::size_t{1} << 18, std::size_t{2} << 18, std::size_t{3} << 18,
+                                    FileLineSource::kMaxLineLength};
+constexpr unsigned kRunFlags = 0x81;
 constexpr char kRunCharacters[] = {' ', '0', '\n', '\r', ',', '1', '\t', '5'};
 constexpr std::size_t kBlockSizes[] = {1, 3, 64, 100000};
 
@@ -47,7 +49,7 @@ Setup decode(std::string_view input) {
   s.crlf = (header[0] & 8u) != 0;
   s.block = kBlockSizes[(header[0] >> 4) & 3u];
   s.text.assign(body);
-  if ((header[0] & 1u) != 0) {
+  if ((header[0] & kRunFlags) == kRunFlags) {
     const std::size_t length = kRunBase[(header[0] >> 1) & 3u] + header[1] - 128;
     const std::size_t where = body.size() * header[3] / 256;
     s.text.insert(where, length, kRunCharacters[header[2] % sizeof kRunCharacters]);
