@@ -6,7 +6,9 @@ BUILD := build
 EXAMPLE_BUILD := build-example
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
-FUZZ_SECONDS ?= 30
+FUZZ_SECONDS ?= 20
+FUZZ_TARGETS := fuzz_free_format fuzz_time_series_file fuzz_numeric_field fuzz_spectra_table \
+  fuzz_zelbor_tabulation fuzz_ulvane_dialogue fuzz_pendrix_dialogue
 
 .PHONY: all deps build check test sanitize fuzz example bench clean
 
@@ -33,10 +35,12 @@ sanitize: deps
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLIBFILE_FUZZ=ON -DLIBFILE_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_free_format
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/fuzz_free_format -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  $(FUZZ_BUILD)/corpus fuzz/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	  $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=60 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 check: WERROR = ON
 check: test sanitize fuzz
