@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "programs/program_runner.hpp"
+#include "support/scratch_folder.hpp"
+#include "support/series_text.hpp"
 
 namespace {
 
@@ -19,16 +21,13 @@ using program_runner::RunResult;
 using program_runner::ScratchFolder;
 
 // A sine with noise, so that the spectral matrices do not degenerate.
-std::string series_text(int samples, double frequency) {
-  std::string text;
+std::string noisy_sine(int samples, double frequency) {
   std::minstd_rand noise(static_cast<unsigned>(frequency * 1000));
-  char line[48];
-  for (int i = 0; i < samples; ++i) {
-    const double value = std::sin(frequency * i) + static_cast<double>(noise()) / noise.max() - 0.5;
-    std::snprintf(line, sizeof line, "%.6f\n", value);
-    text += line;
-  }
-  return text;
+  std::vector<double> values(static_cast<std::size_t>(samples));
+  for (int i = 0; i < samples; ++i)
+    values[static_cast<std::size_t>(i)] =
+        std::sin(frequency * i) + static_cast<double>(noise()) / noise.max() - 0.5;
+  return test_support::series_text(values, {.digits = 6});
 }
 
 std::string cross_periodogram_text(const std::string& fifth_record) {
@@ -52,7 +51,7 @@ struct Scenario {
 };
 
 std::vector<Scenario> scenarios() {
-  const std::string a = series_text(300, 0.05), b = series_text(300, 0.11);
+  const std::string a = noisy_sine(300, 0.05), b = noisy_sine(300, 0.11);
   const std::string old_output = " from an earlier run\r\n";
   return {
       {"zelbor corrects",
@@ -102,12 +101,13 @@ struct Outcome {
 // closed by a launcher shell (`>&-` or `2>&-`), or as it is when `closed` is 0.
 Outcome run_scenario(const Scenario& s, int closed) {
   ScratchFolder folder;
+  ScratchFolder launcher;
   for (const auto& [name, content] : s.files) folder.write(name, content);
   std::string program = s.program;
   if (closed != 0) {
-    program = (folder.io() / "launch.sh").string();
-    program_runner::write_whole_file(
-        program, "#!/bin/sh\nexec '" + s.program + "' " + std::to_string(closed) + ">&-\n");
+    program = launcher.file("launch.sh");
+    test_support::write_file(program,
+                             "#!/bin/sh\nexec '" + s.program + "' " + std::to_string(closed) + ">&-\n");
     ::chmod(program.c_str(), 0700);
   }
   Outcome r{program_runner::run(program, folder, s.answers), ""};
