@@ -53,10 +53,12 @@ constexpr long kExponentCap = 100000;  // beyond any finite double either way
   return i - first;
 }
 
-// Checks the shape of a real item (optional sign, digits with or without a
-// point, optional exponent introduced by E, e, D or d with optional sign and
-// at least one digit) and decodes it; false when it is not a real number.
-[[gnu::always_inline]] inline bool decode_real(std::string_view t, DecimalReal& r) {
+// Decodes the longest leading part of `t` that has the shape of a real number
+// (optional sign, digits with or without a point, optional exponent introduced
+// by E, e, D or d with optional sign and at least one digit); returns its
+// length, 0 when `t` does not begin with a real number or has an exponent
+// letter without digits after the mantissa.
+[[gnu::always_inline]] inline std::size_t decode_real_prefix(std::string_view t, DecimalReal& r) {
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) r.negative = t[i++] == '-';
   const std::size_t leading_zeros = skip_zeros(t, i);
@@ -67,10 +69,9 @@ constexpr long kExponentCap = 100000;  // beyond any finite double either way
     if (integer_digits == 0) fraction_zeros = skip_zeros(t, i);
     fraction_digits = take_digits(t, i, r.mantissa);
   }
-  if (leading_zeros + integer_digits + fraction_zeros + fraction_digits == 0) return false;
+  if (leading_zeros + integer_digits + fraction_zeros + fraction_digits == 0) return 0;
   long exponent = 0;
-  if (i < t.size()) {
-    if (!is_exponent_letter(t[i])) return false;
+  if (i < t.size() && is_exponent_letter(t[i])) {
     ++i;
     bool negative_exponent = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative_exponent = t[i++] == '-';
@@ -78,12 +79,17 @@ constexpr long kExponentCap = 100000;  // beyond any finite double either way
     for (; i < t.size() && is_digit(t[i]); ++i) {
       if (exponent < kExponentCap) exponent = exponent * 10 + (t[i] - '0');
     }
-    if (i == first || i != t.size()) return false;
+    if (i == first) return 0;
     if (negative_exponent) exponent = -exponent;
   }
   r.significant_digits = integer_digits + fraction_digits;
   r.exponent = exponent - static_cast<long>(fraction_zeros + fraction_digits);
-  return true;
+  return i;
+}
+
+// Decodes a whole item; false when it is not a real number.
+[[gnu::always_inline]] inline bool decode_real(std::string_view t, DecimalReal& r) {
+  return !t.empty() && decode_real_prefix(t, r) == t.size();
 }
 
 // Powers of ten that doubles hold exactly.
@@ -147,27 +153,27 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
 // The words the numeric field writes for infinities and not-a-numbers, in any
 // case, with an optional sign: "Infinity", "Inf", "NaN".
 template <class Real>
-[[gnu::noinline]] std::optional<Real> parse_special_value(std::string_view t) {
+[[gnu::noinline]] bool parse_special_value(std::string_view t, Real& value) {
   bool negative = false;
   if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
     negative = t.front() == '-';
     t.remove_prefix(1);
   }
-  Real value;
+  Real special;
   if (equals_ignoring_case(t, "infinity") || equals_ignoring_case(t, "inf")) {
-    value = std::numeric_limits<Real>::infinity();
+    special = std::numeric_limits<Real>::infinity();
   } else if (equals_ignoring_case(t, "nan")) {
-    value = std::numeric_limits<Real>::quiet_NaN();
+    special = std::numeric_limits<Real>::quiet_NaN();
   } else {
-    return std::nullopt;
+    return false;
   }
-  return negative ? -value : value;
+  value = negative ? -special : special;
+  return true;
 }
 
+// The value of the decoded real `token`.
 template <class Real>
-[[gnu::always_inline]] inline std::optional<Real> parse_real(std::string_view token) {
-  DecimalReal r;
-  if (!decode_real(token, r)) return parse_special_value<Real>(token);
+[[gnu::always_inline]] inline Real convert_decoded(const DecimalReal& r, std::string_view token) {
   if (r.significant_digits == 0) return r.negative ? -Real{0} : Real{0};
   double d = 0.0;
   if (exact_double(r, d)) {
@@ -178,6 +184,22 @@ template <class Real>
     }
   }
   return convert_slowly<Real>(token);
+}
+
+// Converts `token` into `value`; false (and `value` untouched) when it is not a real.
+template <class Real>
+[[gnu::always_inline]] inline bool parse_real(std::string_view token, Real& value) {
+  DecimalReal r;
+  if (!decode_real(token, r)) return parse_special_value<Real>(token, value);
+  value = convert_decoded<Real>(r, token);
+  return true;
+}
+
+template <class Real>
+std::optional<Real> parse_optional_real(std::string_view token) {
+  Real value;
+  if (parse_real(token, value)) return value;
+  return std::nullopt;
 }
 
 // A repeat count r in "r*v" or "r*": a positive integer.
@@ -211,9 +233,9 @@ std::optional<int> parse_free_integer(std::string_view t) {
   return static_cast<int>(value);
 }
 
-std::optional<float> parse_free_real(std::string_view token) { return parse_real<float>(token); }
+std::optional<float> parse_free_real(std::string_view token) { return parse_optional_real<float>(token); }
 
-std::optional<double> parse_free_double(std::string_view token) { return parse_real<double>(token); }
+std::optional<double> parse_free_double(std::string_view token) { return parse_optional_real<double>(token); }
 
 bool FreeTarget::assign(std::string_view token) const {
   switch (kind_) {
@@ -221,13 +243,29 @@ bool FreeTarget::assign(std::string_view token) const {
       if (auto v = parse_free_integer(token)) return *static_cast<int*>(p_) = *v, true;
       return false;
     case Kind::real:
-      if (auto v = parse_free_real(token)) return *static_cast<float*>(p_) = *v, true;
-      return false;
+      return parse_real(token, *static_cast<float*>(p_));
     case Kind::real_double:
-      if (auto v = parse_free_double(token)) return *static_cast<double*>(p_) = *v, true;
-      return false;
+      return parse_real(token, *static_cast<double*>(p_));
+    case Kind::real_unstored: {
+      DecimalReal r;
+      float unused;
+      return decode_real(token, r) || parse_special_value(token, unused);
+    }
   }
   return false;
+}
+
+bool FreeTarget::take_number(std::string_view line, std::size_t& pos) const {
+  if (kind_ == Kind::integer) return false;
+  const std::string_view rest = line.substr(pos);
+  DecimalReal r;
+  const std::size_t length = decode_real_prefix(rest, r);
+  if (length == 0 || (length < rest.size() && !ends_item(rest[length]))) return false;
+  const std::string_view token = rest.substr(0, length);
+  if (kind_ == Kind::real) *static_cast<float*>(p_) = convert_decoded<float>(r, token);
+  if (kind_ == Kind::real_double) *static_cast<double*>(p_) = convert_decoded<double>(r, token);
+  pos += length;
+  return true;
 }
 
 ReadStatus FreeFormatReader::read_items(std::span<const FreeTarget> targets) {
@@ -253,9 +291,14 @@ ReadStatus FreeFormatReader::read_items(std::span<const FreeTarget> targets) {
       after_comma = true;
       continue;
     }
+    after_comma = false;
+    if (targets[next].take_number(line, pos)) {
+      ++next;
+      ++assigned_;
+      continue;
+    }
     const std::size_t start = pos;
     while (pos < line.size() && !stops_item(line[pos])) ++pos;
-    after_comma = false;
     if (pos == line.size() || line[pos] != '*') {
       if (!targets[next].assign(line.substr(start, pos - start))) return ReadStatus::bad_value;
       ++next;
