@@ -255,7 +255,8 @@ bool FreeTarget::assign(std::string_view token) const {
   return false;
 }
 
-bool FreeTarget::take_number(std::string_view line, std::size_t& pos) const {
+// Inlined into read_items: it is the path of nearly every item.
+[[gnu::always_inline]] inline bool FreeTarget::take_number(std::string_view line, std::size_t& pos) const {
   if (kind_ == Kind::integer) return false;
   const std::string_view rest = line.substr(pos);
   DecimalReal r;

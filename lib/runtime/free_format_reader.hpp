@@ -38,12 +38,15 @@ class FreeTarget {
 
   // Converts `token` and stores it; false when it cannot be converted.
   bool assign(std::string_view token) const;
+
+ private:
+  friend class FreeFormatReader;
+
   // Takes the item at line[pos] when it is a number ended by the end of the
   // line, a blank, a tab, a comma or a slash: stores it, moves `pos` past it
   // and returns true. Otherwise returns false and changes nothing.
-  bool take_number(std::string_view line, std::size_t& pos) const;
+  inline bool take_number(std::string_view line, std::size_t& pos) const;
 
- private:
   enum class Kind { integer, real, real_double, real_unstored };
   FreeTarget(Kind kind, void* p) : kind_(kind), p_(p) {}
   Kind kind_;
