@@ -120,6 +120,31 @@ constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
          std::abs(d) >= static_cast<double>(std::numeric_limits<float>::min());
 }
 
+// 10^-22 to 10^22: the reciprocals rounded to double, the rest exact.
+constexpr double kPowersOfTenScale[] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
+    1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+
+// The correctly rounded float, without a division, when the mantissa is an
+// exact double: the product by the scale lies within two double ulps of the
+// exact value (half an ulp from the rounded reciprocal, half from the product),
+// so both round to the same float unless the product lies within a few ulps of
+// a point halfway between two floats, or in the subnormal range of floats;
+// false then.
+[[gnu::always_inline]] inline bool float_by_scaling(const DecimalReal& r, float& value) {
+  if (r.significant_digits > kMaxExactDigits || r.mantissa > kMaxExactMantissa) return false;
+  if (r.exponent < -kMaxExactPower || r.exponent > kMaxExactPower) return false;
+  const double d = static_cast<double>(r.mantissa) * kPowersOfTenScale[r.exponent + kMaxExactPower];
+  const std::uint64_t below_float = std::bit_cast<std::uint64_t>(d) & ((std::uint64_t{1} << 29) - 1);
+  constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28, kMargin = 8;
+  if (below_float + kMargin - kHalfway <= 2 * kMargin) return false;
+  if (d < static_cast<double>(std::numeric_limits<float>::min())) return false;
+  const float f = static_cast<float>(d);
+  value = r.negative ? -f : f;
+  return true;
+}
+
 // The general conversion: the item rewritten in the form from_chars takes.
 template <class Real>
 [[gnu::noinline]] Real convert_slowly(std::string_view t) {
@@ -175,6 +200,10 @@ template <class Real>
 template <class Real>
 [[gnu::always_inline]] inline Real convert_decoded(const DecimalReal& r, std::string_view token) {
   if (r.significant_digits == 0) return r.negative ? -Real{0} : Real{0};
+  if constexpr (sizeof(Real) == sizeof(float)) {
+    float f;
+    if (float_by_scaling(r, f)) return f;
+  }
   double d = 0.0;
   if (exact_double(r, d)) {
     if constexpr (sizeof(Real) == sizeof(double)) {
