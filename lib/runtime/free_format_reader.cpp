@@ -99,11 +99,16 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 constexpr long kMaxExactPower = 22;
 constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 
+// True when the mantissa and the power of ten are both exact doubles.
+[[gnu::always_inline]] inline bool has_exact_operands(const DecimalReal& r) {
+  return r.significant_digits <= kMaxExactDigits && r.mantissa <= kMaxExactMantissa &&
+         r.exponent >= -kMaxExactPower && r.exponent <= kMaxExactPower;
+}
+
 // The correctly rounded double when mantissa and power of ten are both exact
 // doubles (one rounding, in the division or product); false otherwise.
 [[gnu::always_inline]] inline bool exact_double(const DecimalReal& r, double& value) {
-  if (r.significant_digits > kMaxExactDigits || r.mantissa > kMaxExactMantissa) return false;
-  if (r.exponent < -kMaxExactPower || r.exponent > kMaxExactPower) return false;
+  if (!has_exact_operands(r)) return false;
   const double m = static_cast<double>(r.mantissa);
   value = r.exponent < 0 ? m / kExactPowersOfTen[-r.exponent] : m * kExactPowersOfTen[r.exponent];
   if (r.negative) value = -value;
@@ -133,8 +138,7 @@ constexpr double kPowersOfTenScale[] = {
 // a point halfway between two floats, or in the subnormal range of floats;
 // false then.
 [[gnu::always_inline]] inline bool float_by_scaling(const DecimalReal& r, float& value) {
-  if (r.significant_digits > kMaxExactDigits || r.mantissa > kMaxExactMantissa) return false;
-  if (r.exponent < -kMaxExactPower || r.exponent > kMaxExactPower) return false;
+  if (!has_exact_operands(r)) return false;
   const double d = static_cast<double>(r.mantissa) * kPowersOfTenScale[r.exponent + kMaxExactPower];
   const std::uint64_t below_float = std::bit_cast<std::uint64_t>(d) & ((std::uint64_t{1} << 29) - 1);
   constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28, kMargin = 8;
