@@ -15,8 +15,7 @@ namespace {
 int count_unit(int unit, bool complex) {
   libfile::TimeSeriesReader series(libfile::units().file(unit).reader());
   int count = 0;
-  float re = 0.0f, im = 0.0f;
-  while (count < INT_MAX && (complex ? series.next_complex(re, im) : series.next(re))) ++count;
+  while (count < INT_MAX && (complex ? series.skip_complex() : series.skip())) ++count;
   libfile::units().rewind(unit);
   return count;
 }

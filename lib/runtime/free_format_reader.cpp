@@ -53,10 +53,12 @@ constexpr long kExponentCap = 100000;  // beyond any finite double either way
   return i - first;
 }
 
-// Checks the shape of a real item (optional sign, digits with or without a
-// point, optional exponent introduced by E, e, D or d with optional sign and
-// at least one digit) and decodes it; false when it is not a real number.
-[[gnu::always_inline]] inline bool decode_real(std::string_view t, DecimalReal& r) {
+// Decodes the longest leading part of `t` that has the shape of a real number
+// (optional sign, digits with or without a point, optional exponent introduced
+// by E, e, D or d with optional sign and at least one digit); returns its
+// length, 0 when `t` does not begin with a real number or has an exponent
+// letter without digits after the mantissa.
+[[gnu::always_inline]] inline std::size_t decode_real_prefix(std::string_view t, DecimalReal& r) {
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) r.negative = t[i++] == '-';
   const std::size_t leading_zeros = skip_zeros(t, i);
@@ -67,10 +69,9 @@ constexpr long kExponentCap = 100000;  // beyond any finite double either way
     if (integer_digits == 0) fraction_zeros = skip_zeros(t, i);
     fraction_digits = take_digits(t, i, r.mantissa);
   }
-  if (leading_zeros + integer_digits + fraction_zeros + fraction_digits == 0) return false;
+  if (leading_zeros + integer_digits + fraction_zeros + fraction_digits == 0) return 0;
   long exponent = 0;
-  if (i < t.size()) {
-    if (!is_exponent_letter(t[i])) return false;
+  if (i < t.size() && is_exponent_letter(t[i])) {
     ++i;
     bool negative_exponent = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative_exponent = t[i++] == '-';
@@ -78,12 +79,17 @@ constexpr long kExponentCap = 100000;  // beyond any finite double either way
     for (; i < t.size() && is_digit(t[i]); ++i) {
       if (exponent < kExponentCap) exponent = exponent * 10 + (t[i] - '0');
     }
-    if (i == first || i != t.size()) return false;
+    if (i == first) return 0;
     if (negative_exponent) exponent = -exponent;
   }
   r.significant_digits = integer_digits + fraction_digits;
   r.exponent = exponent - static_cast<long>(fraction_zeros + fraction_digits);
-  return true;
+  return i;
+}
+
+// Decodes a whole item; false when it is not a real number.
+[[gnu::always_inline]] inline bool decode_real(std::string_view t, DecimalReal& r) {
+  return !t.empty() && decode_real_prefix(t, r) == t.size();
 }
 
 // Powers of ten that doubles hold exactly.
@@ -93,11 +99,16 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 constexpr long kMaxExactPower = 22;
 constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 
+// True when the mantissa and the power of ten are both exact doubles.
+[[gnu::always_inline]] inline bool has_exact_operands(const DecimalReal& r) {
+  return r.significant_digits <= kMaxExactDigits && r.mantissa <= kMaxExactMantissa &&
+         r.exponent >= -kMaxExactPower && r.exponent <= kMaxExactPower;
+}
+
 // The correctly rounded double when mantissa and power of ten are both exact
 // doubles (one rounding, in the division or product); false otherwise.
 [[gnu::always_inline]] inline bool exact_double(const DecimalReal& r, double& value) {
-  if (r.significant_digits > kMaxExactDigits || r.mantissa > kMaxExactMantissa) return false;
-  if (r.exponent < -kMaxExactPower || r.exponent > kMaxExactPower) return false;
+  if (!has_exact_operands(r)) return false;
   const double m = static_cast<double>(r.mantissa);
   value = r.exponent < 0 ? m / kExactPowersOfTen[-r.exponent] : m * kExactPowersOfTen[r.exponent];
   if (r.negative) value = -value;
@@ -112,6 +123,30 @@ constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
   const std::uint64_t below_float = bits & ((std::uint64_t{1} << 29) - 1);
   return below_float != (std::uint64_t{1} << 28) &&
          std::abs(d) >= static_cast<double>(std::numeric_limits<float>::min());
+}
+
+// 10^-22 to 10^22: the reciprocals rounded to double, the rest exact.
+constexpr double kPowersOfTenScale[] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
+    1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+
+// The correctly rounded float, without a division, when the mantissa is an
+// exact double: the product by the scale lies within two double ulps of the
+// exact value (half an ulp from the rounded reciprocal, half from the product),
+// so both round to the same float unless the product lies within a few ulps of
+// a point halfway between two floats, or in the subnormal range of floats;
+// false then.
+[[gnu::always_inline]] inline bool float_by_scaling(const DecimalReal& r, float& value) {
+  if (!has_exact_operands(r)) return false;
+  const double d = static_cast<double>(r.mantissa) * kPowersOfTenScale[r.exponent + kMaxExactPower];
+  const std::uint64_t below_float = std::bit_cast<std::uint64_t>(d) & ((std::uint64_t{1} << 29) - 1);
+  constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28, kMargin = 8;
+  if (below_float + kMargin - kHalfway <= 2 * kMargin) return false;
+  if (d < static_cast<double>(std::numeric_limits<float>::min())) return false;
+  const float f = static_cast<float>(d);
+  value = r.negative ? -f : f;
+  return true;
 }
 
 // The general conversion: the item rewritten in the form from_chars takes.
@@ -147,28 +182,32 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
 // The words the numeric field writes for infinities and not-a-numbers, in any
 // case, with an optional sign: "Infinity", "Inf", "NaN".
 template <class Real>
-[[gnu::noinline]] std::optional<Real> parse_special_value(std::string_view t) {
+[[gnu::noinline]] bool parse_special_value(std::string_view t, Real& value) {
   bool negative = false;
   if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
     negative = t.front() == '-';
     t.remove_prefix(1);
   }
-  Real value;
+  Real special;
   if (equals_ignoring_case(t, "infinity") || equals_ignoring_case(t, "inf")) {
-    value = std::numeric_limits<Real>::infinity();
+    special = std::numeric_limits<Real>::infinity();
   } else if (equals_ignoring_case(t, "nan")) {
-    value = std::numeric_limits<Real>::quiet_NaN();
+    special = std::numeric_limits<Real>::quiet_NaN();
   } else {
-    return std::nullopt;
+    return false;
   }
-  return negative ? -value : value;
+  value = negative ? -special : special;
+  return true;
 }
 
+// The value of the decoded real `token`.
 template <class Real>
-[[gnu::always_inline]] inline std::optional<Real> parse_real(std::string_view token) {
-  DecimalReal r;
-  if (!decode_real(token, r)) return parse_special_value<Real>(token);
+[[gnu::always_inline]] inline Real convert_decoded(const DecimalReal& r, std::string_view token) {
   if (r.significant_digits == 0) return r.negative ? -Real{0} : Real{0};
+  if constexpr (sizeof(Real) == sizeof(float)) {
+    float f;
+    if (float_by_scaling(r, f)) return f;
+  }
   double d = 0.0;
   if (exact_double(r, d)) {
     if constexpr (sizeof(Real) == sizeof(double)) {
@@ -178,6 +217,22 @@ template <class Real>
     }
   }
   return convert_slowly<Real>(token);
+}
+
+// Converts `token` into `value`; false (and `value` untouched) when it is not a real.
+template <class Real>
+[[gnu::always_inline]] inline bool parse_real(std::string_view token, Real& value) {
+  DecimalReal r;
+  if (!decode_real(token, r)) return parse_special_value<Real>(token, value);
+  value = convert_decoded<Real>(r, token);
+  return true;
+}
+
+template <class Real>
+std::optional<Real> parse_optional_real(std::string_view token) {
+  Real value;
+  if (parse_real(token, value)) return value;
+  return std::nullopt;
 }
 
 // A repeat count r in "r*v" or "r*": a positive integer.
@@ -211,9 +266,9 @@ std::optional<int> parse_free_integer(std::string_view t) {
   return static_cast<int>(value);
 }
 
-std::optional<float> parse_free_real(std::string_view token) { return parse_real<float>(token); }
+std::optional<float> parse_free_real(std::string_view token) { return parse_optional_real<float>(token); }
 
-std::optional<double> parse_free_double(std::string_view token) { return parse_real<double>(token); }
+std::optional<double> parse_free_double(std::string_view token) { return parse_optional_real<double>(token); }
 
 bool FreeTarget::assign(std::string_view token) const {
   switch (kind_) {
@@ -221,13 +276,30 @@ bool FreeTarget::assign(std::string_view token) const {
       if (auto v = parse_free_integer(token)) return *static_cast<int*>(p_) = *v, true;
       return false;
     case Kind::real:
-      if (auto v = parse_free_real(token)) return *static_cast<float*>(p_) = *v, true;
-      return false;
+      return parse_real(token, *static_cast<float*>(p_));
     case Kind::real_double:
-      if (auto v = parse_free_double(token)) return *static_cast<double*>(p_) = *v, true;
-      return false;
+      return parse_real(token, *static_cast<double*>(p_));
+    case Kind::real_unstored: {
+      DecimalReal r;
+      float unused;
+      return decode_real(token, r) || parse_special_value(token, unused);
+    }
   }
   return false;
+}
+
+// Inlined into read_items: it is the path of nearly every item.
+[[gnu::always_inline]] inline bool FreeTarget::take_number(std::string_view line, std::size_t& pos) const {
+  if (kind_ == Kind::integer) return false;
+  const std::string_view rest = line.substr(pos);
+  DecimalReal r;
+  const std::size_t length = decode_real_prefix(rest, r);
+  if (length == 0 || (length < rest.size() && !ends_item(rest[length]))) return false;
+  const std::string_view token = rest.substr(0, length);
+  if (kind_ == Kind::real) *static_cast<float*>(p_) = convert_decoded<float>(r, token);
+  if (kind_ == Kind::real_double) *static_cast<double*>(p_) = convert_decoded<double>(r, token);
+  pos += length;
+  return true;
 }
 
 ReadStatus FreeFormatReader::read_items(std::span<const FreeTarget> targets) {
@@ -253,9 +325,14 @@ ReadStatus FreeFormatReader::read_items(std::span<const FreeTarget> targets) {
       after_comma = true;
       continue;
     }
+    after_comma = false;
+    if (targets[next].take_number(line, pos)) {
+      ++next;
+      ++assigned_;
+      continue;
+    }
     const std::size_t start = pos;
     while (pos < line.size() && !stops_item(line[pos])) ++pos;
-    after_comma = false;
     if (pos == line.size() || line[pos] != '*') {
       if (!targets[next].assign(line.substr(start, pos - start))) return ReadStatus::bad_value;
       ++next;

@@ -32,11 +32,23 @@ class FreeTarget {
   FreeTarget(int& v) : kind_(Kind::integer), p_(&v) {}
   FreeTarget(float& v) : kind_(Kind::real), p_(&v) {}
   FreeTarget(double& v) : kind_(Kind::real_double), p_(&v) {}
+  // A single-precision real that is checked like a float but neither
+  // converted nor stored: reads of it count values.
+  static FreeTarget unstored_real() { return FreeTarget(Kind::real_unstored, nullptr); }
+
   // Converts `token` and stores it; false when it cannot be converted.
   bool assign(std::string_view token) const;
 
  private:
-  enum class Kind { integer, real, real_double };
+  friend class FreeFormatReader;
+
+  // Takes the item at line[pos] when it is a number ended by the end of the
+  // line, a blank, a tab, a comma or a slash: stores it, moves `pos` past it
+  // and returns true. Otherwise returns false and changes nothing.
+  inline bool take_number(std::string_view line, std::size_t& pos) const;
+
+  enum class Kind { integer, real, real_double, real_unstored };
+  FreeTarget(Kind kind, void* p) : kind_(kind), p_(p) {}
   Kind kind_;
   void* p_;
 };

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -11,8 +13,36 @@
 namespace libfile {
 
 namespace {
+
 constexpr std::size_t kInitialBuffer = std::size_t{1} << 18;
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// High bit set in every byte of `x` that is zero.
+std::uint64_t zero_bytes(std::uint64_t x) {
+  const std::uint64_t low7 = 0x7F * kEachByte;
+  return ~(((x & low7) + low7) | x) & (0x80 * kEachByte);
 }
+
+// The first newline in [from, to), nullptr when there is none. Series lines
+// are short: their first 32 bytes are searched a word at a time, without a
+// call. The 8 bytes from `to` on must be readable.
+const char* find_newline(const char* from, const char* to) {
+  constexpr int kWordsInline = 4;
+  const char* p = from;
+  for (int k = 0; k < kWordsInline && p < to; ++k, p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    const std::uint64_t newlines = zero_bytes(w ^ ('\n' * kEachByte));
+    if (newlines != 0) {
+      const char* nl = p + std::countr_zero(newlines) / 8;
+      return nl < to ? nl : nullptr;
+    }
+  }
+  return p < to ? static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(to - p))) : nullptr;
+}
+
+}  // namespace
 
 std::string_view strip_carriage_return(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -29,7 +59,7 @@ bool StringLineSource::next_line(std::string_view& line) {
 }
 
 FileLineSource::FileLineSource(int fd, std::string name)
-    : fd_(fd), name_(std::move(name)), buffer_(kInitialBuffer) {}
+    : fd_(fd), name_(std::move(name)), buffer_(kInitialBuffer + kPadding) {}
 
 void FileLineSource::rewind() {
   if (::lseek(fd_, 0, SEEK_SET) < 0) {
@@ -47,9 +77,9 @@ bool FileLineSource::refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == capacity()) buffer_.resize(2 * capacity() + kPadding);
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const ssize_t n = ::read(fd_, buffer_.data() + end_, capacity() - end_);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       return true;
@@ -84,10 +114,10 @@ bool FileLineSource::next_line(std::string_view& line) {
   if (skipping_overlong_) skip_to_line_end();
   std::size_t scanned = begin_;
   for (;;) {
-    const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+    const char* nl = find_newline(buffer_.data() + scanned, buffer_.data() + end_);
     if (nl != nullptr) {
       const char* start = buffer_.data() + begin_;
-      const char* stop = static_cast<const char*>(nl);
+      const char* stop = nl;
       begin_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
       line = strip_carriage_return(std::string_view(start, static_cast<std::size_t>(stop - start)));
       return true;

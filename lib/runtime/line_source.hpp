@@ -45,8 +45,14 @@ class FileLineSource : public LineSource {
   void rewind();
 
  private:
+  // Bytes kept readable after the data, so that the search for the end of a
+  // line may load whole words.
+  static constexpr std::size_t kPadding = 8;
+
   bool refill();
   void skip_to_line_end();
+  // The bytes of buffer_ that reads may fill: all but the padding.
+  std::size_t capacity() const { return buffer_.size() - kPadding; }
 
   int fd_;
   std::string name_;

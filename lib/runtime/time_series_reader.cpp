@@ -2,27 +2,40 @@
 
 namespace libfile {
 
-bool TimeSeriesReader::next(float& value) {
+bool TimeSeriesReader::read_sample(std::span<const FreeTarget> targets) {
   if (ended_) return false;
-  float v = 0.0f;
-  if (reader_->read(v) != ReadStatus::ok || reader_->assigned() != 1) {
+  if (reader_->read_items(targets) != ReadStatus::ok || reader_->assigned() != targets.size()) {
     ended_ = true;
     return false;
   }
+  return true;
+}
+
+bool TimeSeriesReader::next(float& value) {
+  float v = 0.0f;
+  const FreeTarget targets[] = {v};
+  if (!read_sample(targets)) return false;
   value = v;
   return true;
 }
 
 bool TimeSeriesReader::next_complex(float& re, float& im) {
-  if (ended_) return false;
   float r = 0.0f, i = 0.0f;
-  if (reader_->read(r, i) != ReadStatus::ok || reader_->assigned() != 2) {
-    ended_ = true;
-    return false;
-  }
+  const FreeTarget targets[] = {r, i};
+  if (!read_sample(targets)) return false;
   re = r;
   im = i;
   return true;
+}
+
+bool TimeSeriesReader::skip() {
+  const FreeTarget targets[] = {FreeTarget::unstored_real()};
+  return read_sample(targets);
+}
+
+bool TimeSeriesReader::skip_complex() {
+  const FreeTarget targets[] = {FreeTarget::unstored_real(), FreeTarget::unstored_real()};
+  return read_sample(targets);
 }
 
 std::size_t TimeSeriesReader::read_block(std::span<float> out) {

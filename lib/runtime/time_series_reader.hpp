@@ -26,9 +26,17 @@ class TimeSeriesReader {
   bool next_complex(float& re, float& im);
   // Reads up to out.size() real samples; returns how many (fewer: the series ended).
   std::size_t read_block(std::span<float> out);
+  // Pass over the next real or complex sample under the same rules as next()
+  // and next_complex(), without converting its values; false when the series
+  // has ended.
+  bool skip();
+  bool skip_complex();
   bool ended() const { return ended_; }
 
  private:
+  // One read of `targets`; false (and the series ended) unless it gave all of them a value.
+  bool read_sample(std::span<const FreeTarget> targets);
+
   FreeFormatReader* reader_;
   bool ended_ = false;
 };

@@ -222,6 +222,26 @@ TEST(FreeFormatReaderTest, RealsAgreeWithTheCLibraryOnRandomDecimals) {
   }
 }
 
+TEST(FreeFormatReaderTest, RealsNearHalfwayBetweenFloatsAgreeWithTheCLibrary) {
+  // Points halfway between two floats, written with 15 and 16 significant
+  // digits, so that the decimal lies a few double ulps to either side of the
+  // halfway point, or on it.
+  std::mt19937 gen(91);
+  std::uniform_real_distribution<float> exponent(-20.0f, 20.0f);
+  char text[64];
+  for (int trial = 0; trial < 100000; ++trial) {
+    const float f = std::pow(10.0f, exponent(gen));
+    const double halfway = (static_cast<double>(f) +
+                            static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()))) /
+                           2;
+    std::snprintf(text, sizeof text, trial % 2 ? "%.14e" : "%.15e", halfway);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(parse_free_real(text), std::strtof(text, nullptr));
+  }
+  EXPECT_EQ(parse_free_real("16777217000E-3"), 16777216.0f);
+  EXPECT_EQ(parse_free_real("16777219000E-3"), 16777220.0f);
+}
+
 TEST(FreeFormatReaderTest, LongItemsAreConvertedWhole) {
   const std::string zeros(2000, '0');
   EXPECT_EQ(parse_free_real(zeros + "1.5"), 1.5f);

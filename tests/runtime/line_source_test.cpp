@@ -90,6 +90,26 @@ TEST(LineSourceTest, LineLongerThanTheBlockBufferIsWhole) {
   EXPECT_EQ(lines[2], "2");
 }
 
+TEST(LineSourceTest, LastLineAfterARefillEndsWhereTheFileEnds) {
+  // Short lines over more than one block: past the end of the data, the
+  // buffer still holds newlines of lines already read.
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; text.size() < 700'000; ++i) {
+    expected.push_back(std::to_string(i % 1000));
+    text += expected.back() + "\n";
+  }
+  for (const char* last : {"x", "xy", "last", "12345678", "last line"}) {
+    SCOPED_TRACE(last);
+    FileSource source(text + last);
+    std::vector<std::string> lines = all_lines(*source);
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    EXPECT_EQ(lines.back(), last);
+    lines.pop_back();
+    EXPECT_EQ(lines, expected);
+  }
+}
+
 TEST(LineSourceTest, OverlongLineIsCutAndItsRestSkipped) {
   constexpr std::size_t kMax = FileLineSource::kMaxLineLength;
   struct Case {

@@ -87,6 +87,81 @@ TEST(TimeSeriesReaderTest, ComplexSamples) {
   }
 }
 
+// Samples counted by skip() / skip_complex() and by next() / next_complex().
+struct SampleCounts {
+  std::size_t skipped;
+  std::size_t read;
+};
+
+SampleCounts count_samples(const std::string& text, bool complex) {
+  StringLineSource source(text);
+  FreeFormatReader reader(source);
+  TimeSeriesReader skipping(reader);
+  SampleCounts n{0, 0};
+  while (complex ? skipping.skip_complex() : skipping.skip()) ++n.skipped;
+  source.rewind();
+  TimeSeriesReader reading(reader);
+  float re = 0.0f, im = 0.0f;
+  while (complex ? reading.next_complex(re, im) : reading.next(re)) ++n.read;
+  return n;
+}
+
+TEST(TimeSeriesReaderTest, SkippingCountsExactlyTheSamplesThatReadingReads) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::size_t real_count;
+    std::size_t complex_count;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, 0},
+      {"blank_lines_only", "\n \t\n\r\n", 0, 0},
+      {"numeric_fields_crlf", "    1.23457    \r\n   0.123457E+07\r\n  -0.500000E-02\r\n", 3, 1},
+      {"blank_lines_between", "1\n\n  \t\n\r\n2\n\n", 2, 1},
+      {"rest_of_line_ignored", "1 x\n2,y\n3/z\n4\tw\n", 4, 0},
+      {"no_final_newline", "1\r\n2\r\n3", 3, 1},
+      {"word_ends", "1\n2\nabc\n3\n4\n", 2, 1},
+      {"junk_after_number_ends", "1\n2\n1.5x\n3\n", 2, 1},
+      {"second_point_ends", "1\n1.5.2\n3\n", 1, 0},
+      {"exponent_without_digits_ends", "1\n2\n1e\n3\n", 2, 1},
+      {"signed_exponent_without_digits_ends", "1\n2\n1E+ 5\n3\n", 2, 1},
+      {"exponent_then_junk_ends", "1\n2\n1D3.5\n3\n", 2, 1},
+      {"lone_point_ends", "1\n.\n", 1, 0},
+      {"lone_sign_ends", "1\n2\n- 5\n", 2, 1},
+      {"short_forms", "5.\n.5\n+.5\n-0\n1D3\n2d-1\n", 6, 3},
+      {"special_words", "Inf\n-nan\nInfinity\n+INF\n", 4, 2},
+      {"misspelt_special_word_ends", "Inf\ninfinit\n1\n", 1, 0},
+      {"overflow_and_underflow_read", "1e99999999\n1e-99999999\n", 2, 1},
+      {"line_beginning_with_comma", "1\n,2\n3\n", 1, 1},
+      {"blank_then_comma", "1\n  , 2\n3\n", 1, 1},
+      {"slash_ends", "1\n/ 2\n3\n", 1, 0},
+      {"slash_after_number", "1/\n2/3\n", 2, 0},
+      {"comma_after_number", "1,\n2,,\n", 2, 1},
+      {"repeat_count", "3*2.5\n4\n", 2, 1},
+      {"repeat_of_nulls_ends", "1\n2*\n3\n", 1, 0},
+      {"zero_repeat_ends", "1\n0*1\n", 1, 0},
+      {"bad_repeat_value_ends", "1\n2*x\n", 1, 0},
+      {"bad_repeat_count_ends", "1\nx*1\n", 1, 0},
+      {"star_first_ends", "1\n*1\n", 1, 0},
+      {"carriage_return_inside_line", "1 \r 2\n3\r\r\n4\n", 1, 0},
+      {"imaginary_on_following_line", "1\n\n2 x\n3 4\n", 3, 2},
+      {"imaginary_missing_at_end", "1 2\n3\n\n", 2, 1},
+      {"null_imaginary_part_ends", "1 2\n3,,4\n5 6\n", 3, 1},
+      {"repeat_gives_both_parts", "2*7\n1*3 4\n", 2, 2},
+      {"slash_before_imaginary_ends", "1 2\n3 /\n5 6\n", 3, 1},
+      {"bad_imaginary_part_ends", "1 2\n3 x\n5 6\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SampleCounts real = count_samples(c.text, false);
+    EXPECT_EQ(real.read, c.real_count);
+    EXPECT_EQ(real.skipped, c.real_count);
+    const SampleCounts complex = count_samples(c.text, true);
+    EXPECT_EQ(complex.read, c.complex_count);
+    EXPECT_EQ(complex.skipped, c.complex_count);
+  }
+}
+
 TEST(TimeSeriesReaderTest, ReadBlockStopsAtTheEndOfTheSeries) {
   StringLineSource source("1\n2\n3\n4\n5\nend\n6\n");
   FreeFormatReader reader(source);
