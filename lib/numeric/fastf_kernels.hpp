@@ -1,0 +1,423 @@
+// FASTF's passes over the data, written once for vectors of V doubles
+// (V = 2, 4 or 8) and compiled once per instruction set: fastf_sse2.cpp,
+// fastf_avx2.cpp and fastf_avx512.cpp include this file, each built with its
+// own instruction-set options (lib/CMakeLists.txt). Everything here has
+// internal linkage, so no function compiled for one instruction set can be
+// taken by the linker for another.
+//
+// Every butterfly forms t = x(ip) * u in double from the single-precision
+// element and the double twiddle factor u, then x(ip) := x(i) - t and
+// x(i) := x(i) + t in double, each rounded once to single where the
+// algorithm stores it. A pass that runs several stages keeps the elements in
+// registers between them, rounded to single exactly where the stage would have
+// stored them. Only the order of independent butterflies and the grouping of
+// stages into passes differ from the textbook order; each product and sum is
+// the same IEEE double operation (no fused multiply-add), so the bits are the
+// same.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__AVX2__) || defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
+#include "numeric/fastf_twiddles.hpp"
+
+#define FASTF_INLINE inline __attribute__((always_inline))
+#ifndef FASTF_PHASE
+#define FASTF_PHASE FASTF_INLINE
+#endif
+
+// The transposes use vectors of eight floats also where the instruction set
+// has no such registers (SSE2): the helpers that take or return them are
+// always inlined, so no call passes them, and the warning that the ABI would
+// pass them differently does not apply. (GCC reports it at the end of the
+// including file, hence no push and pop.)
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace libfile::fastf_internal {
+namespace {
+
+// Vectors of V doubles, with the conversions from and to single precision
+// of the instruction set this file is compiled for (GCC's generic vector
+// conversion takes two half-width steps, hence the intrinsics).
+template <int V>
+struct Isa;
+
+template <class T>
+FASTF_INLINE T load_bits(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+FASTF_INLINE void store_bits(void* p, const T& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Two lanes: GCC's generic vectors convert in one instruction (SSE2 on x86-64).
+template <>
+struct Isa<2> {
+  typedef double D __attribute__((vector_size(16)));
+  typedef float F __attribute__((vector_size(8)));
+  static FASTF_INLINE D widen(const float* p) { return __builtin_convertvector(load_bits<F>(p), D); }
+  static FASTF_INLINE void narrow(float* p, D x) { store_bits(p, __builtin_convertvector(x, F)); }
+  static FASTF_INLINE D rounded(D x) { return __builtin_convertvector(__builtin_convertvector(x, F), D); }
+  static FASTF_INLINE D splat(double s) { return D{s, s}; }
+  static FASTF_INLINE D load(const double* p) { return load_bits<D>(p); }
+};
+
+#if defined(__AVX2__)
+template <>
+struct Isa<4> {
+  using D = __m256d;
+  static FASTF_INLINE D widen(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  static FASTF_INLINE void narrow(float* p, D x) { _mm_storeu_ps(p, _mm256_cvtpd_ps(x)); }
+  static FASTF_INLINE D rounded(D x) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(x)); }
+  static FASTF_INLINE D splat(double s) { return _mm256_set1_pd(s); }
+  static FASTF_INLINE D load(const double* p) { return _mm256_loadu_pd(p); }
+};
+#endif
+
+#if defined(__AVX512F__)
+// (The all-lanes masked forms compile to the plain instructions; the plain
+// intrinsics trip GCC 12's maybe-uninitialized warning.)
+template <>
+struct Isa<8> {
+  using D = __m512d;
+  static FASTF_INLINE D widen8(__m256 f) { return _mm512_maskz_cvtps_pd(__mmask8{0xFF}, f); }
+  static FASTF_INLINE __m256 narrow8(D x) { return _mm512_maskz_cvtpd_ps(__mmask8{0xFF}, x); }
+  static FASTF_INLINE D widen(const float* p) { return widen8(_mm256_loadu_ps(p)); }
+  static FASTF_INLINE void narrow(float* p, D x) { _mm256_storeu_ps(p, narrow8(x)); }
+  static FASTF_INLINE D rounded(D x) { return widen8(narrow8(x)); }
+  static FASTF_INLINE D splat(double s) { return _mm512_set1_pd(s); }
+  static FASTF_INLINE D load(const double* p) { return _mm512_loadu_pd(p); }
+};
+#endif
+
+// Eight floats, for the transposes.
+typedef float F8 __attribute__((vector_size(32)));
+
+// One butterfly of each lane: t = b * u; b := a - t; a := a + t, in double.
+template <class D>
+FASTF_INLINE void butterfly(D& ar, D& ai, D& br, D& bi, D ur, D ui) {
+  const D tr = br * ur - bi * ui;
+  const D ti = br * ui + bi * ur;
+  const D nbr = ar - tr;
+  const D nbi = ai - ti;
+  ar = ar + tr;
+  ai = ai + ti;
+  br = nbr;
+  bi = nbi;
+}
+
+// ---------------------------------------------------------------------------
+// Bit reversal fused with the first A stages.
+//
+// Index (hi, mid, lo), hi and lo of A bits, goes to (rev lo, rev mid, rev hi).
+// The first A stages work on groups of 2^A consecutive elements of the
+// permuted array, that is, for one (lo, mid), on the 2^A elements that differ
+// in hi: in the tile `mid` (2^A rows hi of 2^A consecutive elements lo) the
+// groups are the columns. So the rows are loaded as vectors over lo, the A
+// stages run row against row with the same twiddle factor in every lane, and
+// the tile is transposed on its way to tile rev(mid), which takes tile mid's
+// place in turn.
+
+template <int A>
+struct Reversal {
+  std::uint8_t of[1 << A];
+  constexpr Reversal() : of{} {
+    for (int i = 0; i < (1 << A); ++i) {
+      int r = 0;
+      for (int b = 0; b < A; ++b) r |= ((i >> b) & 1) << (A - 1 - b);
+      of[i] = static_cast<std::uint8_t>(r);
+    }
+  }
+};
+template <int A>
+inline constexpr Reversal<A> kReversal{};
+
+FASTF_INLINE std::uint32_t reverse_bits(std::uint32_t v, int bits) {
+  if (bits == 0) return 0;
+  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+  v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+  v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+  v = (v >> 16) | (v << 16);
+  return v >> (32 - bits);
+}
+
+// r[k] lane l becomes r[l] lane k.
+FASTF_INLINE void transpose8(F8 (&r)[8]) {
+  F8 t[8], s[8];
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int k = 0; k < 8; k += 4) {
+    s[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    s[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    s[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    s[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (int k = 0; k < 4; ++k) {
+    r[k] = __builtin_shufflevector(s[k], s[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[k + 4] = __builtin_shufflevector(s[k], s[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// A tile in the first-level cache: [real, imaginary][position c][lo]. It is
+// loaded and stored in whole rows: the rows of a tile lie N / 2^A elements
+// apart, a power-of-two stride at which they compete for the same few cache
+// sets, so each row is read and written in one go.
+template <int A>
+using Tile = float[2][1 << A][1 << A];
+
+// Copies the tile whose first row starts at `col`: position c of every group
+// (the row rev(c)) to row c of `t`.
+template <int A>
+FASTF_INLINE void tile_load(const float* re, const float* im, std::size_t col, int hi_shift, Tile<A>& t) {
+  constexpr int S = 1 << A;
+#pragma GCC unroll 16
+  for (int c = 0; c < S; ++c) {
+    const std::size_t at = (static_cast<std::size_t>(kReversal<A>.of[c]) << hi_shift) + col;
+    std::memcpy(t[0][c], re + at, sizeof t[0][c]);
+    std::memcpy(t[1][c], im + at, sizeof t[1][c]);
+  }
+}
+
+// The first A stages on every group (column) of the tile, in place.
+template <int V, int A>
+FASTF_INLINE void tile_stages(Tile<A>& t, const TwiddleTable& tw) {
+  using I = Isa<V>;
+  using D = typename I::D;
+  constexpr int S = 1 << A;
+  for (int lo = 0; lo < S; lo += V) {
+    D xr[S], xi[S];
+#pragma GCC unroll 16
+    for (int c = 0; c < S; ++c) {
+      xr[c] = I::widen(&t[0][c][lo]);
+      xi[c] = I::widen(&t[1][c][lo]);
+    }
+#pragma GCC unroll 4
+    for (int s = 0; s < A; ++s) {
+      const int le1 = 1 << s;
+#pragma GCC unroll 16
+      for (int c = 0; c < S; ++c) {
+        if ((c & le1) != 0) continue;
+        const int j = le1 + (c & (le1 - 1));
+        butterfly(xr[c], xi[c], xr[c + le1], xi[c + le1], I::splat(tw.re[j]), I::splat(tw.im[j]));
+      }
+      if (s + 1 < A) {
+#pragma GCC unroll 16
+        for (int c = 0; c < S; ++c) {
+          xr[c] = I::rounded(xr[c]);
+          xi[c] = I::rounded(xi[c]);
+        }
+      }
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < S; ++c) {
+      I::narrow(&t[0][c][lo], xr[c]);
+      I::narrow(&t[1][c][lo], xi[c]);
+    }
+  }
+}
+
+// Writes the tile transposed: position c of the group of lane lo goes to
+// row rev(lo), element c, of the tile whose first row starts at `col`.
+template <int A>
+FASTF_INLINE void tile_store(const Tile<A>& t, float* re, float* im, std::size_t col, int hi_shift) {
+  constexpr int S = 1 << A;
+  constexpr int H = S / 8;  // 8 x 8 blocks per row of blocks
+  float* const part[2] = {re, im};
+#pragma GCC unroll 2
+  for (int p = 0; p < 2; ++p) {
+#pragma GCC unroll 2
+    for (int lb = 0; lb < S; lb += 8) {
+      F8 r[H][8];
+#pragma GCC unroll 2
+      for (int h = 0; h < H; ++h) {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) r[h][k] = load_bits<F8>(&t[p][8 * h + k][lb]);
+        transpose8(r[h]);
+      }
+#pragma GCC unroll 8
+      for (int l = 0; l < 8; ++l) {
+        float* row = part[p] + (static_cast<std::size_t>(kReversal<A>.of[lb + l]) << hi_shift) + col;
+#pragma GCC unroll 2
+        for (int h = 0; h < H; ++h) store_bits(row + 8 * h, r[h][l]);
+      }
+    }
+  }
+}
+
+// The bit-reversal permutation and stages le1 = 1 .. 2^(A-1) on N = 2^log2n
+// elements, log2n >= 2 * A.
+template <int V, int A>
+FASTF_PHASE void tile_pass(float* re, float* im, int log2n, const TwiddleTable& tw) {
+  const int mid_bits = log2n - 2 * A;
+  const int hi_shift = log2n - A;
+  const std::uint32_t mids = std::uint32_t{1} << mid_bits;
+  alignas(64) Tile<A> t[2];
+  for (std::uint32_t mid = 0; mid < mids; ++mid) {
+    const std::uint32_t rmid = reverse_bits(mid, mid_bits);
+    if (rmid < mid) continue;
+    const std::size_t at = static_cast<std::size_t>(mid) << A;
+    const std::size_t rat = static_cast<std::size_t>(rmid) << A;
+    tile_load<A>(re, im, at, hi_shift, t[0]);
+    tile_stages<V, A>(t[0], tw);
+    if (rmid != mid) {
+      tile_load<A>(re, im, rat, hi_shift, t[1]);
+      tile_stages<V, A>(t[1], tw);
+      tile_store<A>(t[1], re, im, at, hi_shift);
+    }
+    tile_store<A>(t[0], re, im, rat, hi_shift);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The later stages, le1 >= V, on contiguous blocks.
+
+// The butterflies (j, j + le1), j < count, of one group at xr, xi with
+// twiddle factors ur[j], ui[j].
+template <int V>
+FASTF_INLINE void radix2_group(float* xr, float* xi, std::size_t count, std::size_t le1, const double* ur,
+                               const double* ui) {
+  using I = Isa<V>;
+  using D = typename I::D;
+  for (std::size_t j = 0; j < count; j += V) {
+    D ar = I::widen(xr + j), ai = I::widen(xi + j);
+    D br = I::widen(xr + j + le1), bi = I::widen(xi + j + le1);
+    butterfly(ar, ai, br, bi, I::load(ur + j), I::load(ui + j));
+    I::narrow(xr + j, ar);
+    I::narrow(xi + j, ai);
+    I::narrow(xr + j + le1, br);
+    I::narrow(xi + j + le1, bi);
+  }
+}
+
+// Stage le1 over [0, len): twiddle factors ur[j], ui[j], j < le1.
+template <int V>
+FASTF_PHASE void radix2_pass(float* re, float* im, std::size_t len, std::size_t le1, const double* ur,
+                              const double* ui) {
+  for (std::size_t b = 0; b < len; b += 2 * le1) radix2_group<V>(re + b, im + b, le1, le1, ur, ui);
+}
+
+// Stages le1 = L and 2L in one pass over [0, len), L >= V.
+template <int V>
+FASTF_PHASE void radix4_pass(float* re, float* im, std::size_t len, std::size_t L, const TwiddleTable& tw) {
+  using I = Isa<V>;
+  using D = typename I::D;
+  const double* u1r = tw.re + L;
+  const double* u1i = tw.im + L;
+  const double* u2r = tw.re + 2 * L;
+  const double* u2i = tw.im + 2 * L;
+  for (std::size_t b = 0; b < len; b += 4 * L) {
+    float* xr = re + b;
+    float* xi = im + b;
+    for (std::size_t j = 0; j < L; j += V) {
+      D r0 = I::widen(xr + j), i0 = I::widen(xi + j);
+      D r1 = I::widen(xr + j + L), i1 = I::widen(xi + j + L);
+      D r2 = I::widen(xr + j + 2 * L), i2 = I::widen(xi + j + 2 * L);
+      D r3 = I::widen(xr + j + 3 * L), i3 = I::widen(xi + j + 3 * L);
+      const D wr = I::load(u1r + j), wi = I::load(u1i + j);
+      butterfly(r0, i0, r1, i1, wr, wi);
+      butterfly(r2, i2, r3, i3, wr, wi);
+      r0 = I::rounded(r0);
+      i0 = I::rounded(i0);
+      r1 = I::rounded(r1);
+      i1 = I::rounded(i1);
+      r2 = I::rounded(r2);
+      i2 = I::rounded(i2);
+      r3 = I::rounded(r3);
+      i3 = I::rounded(i3);
+      butterfly(r0, i0, r2, i2, I::load(u2r + j), I::load(u2i + j));
+      butterfly(r1, i1, r3, i3, I::load(u2r + j + L), I::load(u2i + j + L));
+      I::narrow(xr + j, r0);
+      I::narrow(xi + j, i0);
+      I::narrow(xr + j + L, r1);
+      I::narrow(xi + j + L, i1);
+      I::narrow(xr + j + 2 * L, r2);
+      I::narrow(xi + j + 2 * L, i2);
+      I::narrow(xr + j + 3 * L, r3);
+      I::narrow(xi + j + 3 * L, i3);
+    }
+  }
+}
+
+// Stages le1 = from, 2*from, ... below `to` over [0, len), all in the table,
+// from >= V: two at a time, the first alone when their number is odd.
+template <int V>
+FASTF_INLINE void tabled_stages(float* re, float* im, std::size_t len, std::size_t from, std::size_t to,
+                                const TwiddleTable& tw) {
+  std::size_t le1 = from;
+  int count = 0;
+  for (std::size_t s = from; s < to; s *= 2) ++count;
+  if (count % 2 == 1) {
+    radix2_pass<V>(re, im, len, le1, tw.re + le1, tw.im + le1);
+    le1 *= 2;
+  }
+  for (; le1 < to; le1 *= 4) radix4_pass<V>(re, im, len, le1, tw);
+}
+
+// Stage le1 beyond the table over [0, n): its twiddle factors made by the
+// recurrence, kRunBlock at a time, each block applied to every butterfly
+// group before the next is made.
+inline constexpr int kRunBlock = 512;
+
+template <int V>
+FASTF_PHASE void generated_stage(float* re, float* im, std::size_t n, std::size_t le1) {
+  alignas(64) double ur[kRunBlock], ui[kRunBlock];
+  TwiddleRun run(static_cast<int>(le1));
+  for (std::size_t j0 = 0; j0 < le1; j0 += kRunBlock) {
+    run.next(ur, ui, kRunBlock);
+    for (std::size_t b = 0; b < n; b += 2 * le1) {
+      radix2_group<V>(re + b + j0, im + b + j0, kRunBlock, le1, ur, ui);
+    }
+  }
+}
+
+// Blocks of these sizes (elements) go through all the stages that fit in
+// them while they sit in the first- and second-level caches.
+inline constexpr std::size_t kBlockSizes[] = {std::size_t{1} << 12, std::size_t{1} << 16};
+
+// The whole transform of N = 2^log2n elements, log2n >= 6.
+template <int V>
+FASTF_INLINE void transform_stages(float* re, float* im, int log2n) {
+  const TwiddleTable& tw = twiddle_table();
+  const std::size_t n = std::size_t{1} << log2n;
+  std::size_t done;  // the stages le1 < done are done
+  if (log2n >= 8) {
+    tile_pass<V, 4>(re, im, log2n, tw);
+    done = 16;
+  } else {
+    tile_pass<V, 3>(re, im, log2n, tw);
+    done = 8;
+  }
+  for (const std::size_t block : kBlockSizes) {
+    if (block >= n) break;
+    if (block <= done) continue;
+    for (std::size_t b = 0; b < n; b += block) tabled_stages<V>(re + b, im + b, block, done, block, tw);
+    done = block;
+  }
+  const std::size_t tabled_to = n < 2 * std::size_t{kLargestTabledStage} ? n : 2 * std::size_t{kLargestTabledStage};
+  if (done < tabled_to) {
+    tabled_stages<V>(re, im, n, done, tabled_to, tw);
+    done = tabled_to;
+  }
+  for (std::size_t le1 = done; le1 < n; le1 *= 2) generated_stage<V>(re, im, n, le1);
+}
+
+}  // namespace
+}  // namespace libfile::fastf_internal
