@@ -196,40 +196,64 @@ FASTF_INLINE void tile_load(const float* re, const float* im, std::size_t col, i
   }
 }
 
-// The first A stages on every group (column) of the tile, in place.
+// Stages le1 = 1, 2, 4 on the groups of 8 positions c0 .. c0 + 7 in the V
+// columns lo .. lo + V - 1 of the tile, in place.
+template <int V, int A>
+FASTF_INLINE void tile_stages_of_eight(Tile<A>& t, int c0, int lo, const TwiddleTable& tw) {
+  using I = Isa<V>;
+  using D = typename I::D;
+  D xr[8], xi[8];
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) {
+    xr[c] = I::widen(&t[0][c0 + c][lo]);
+    xi[c] = I::widen(&t[1][c0 + c][lo]);
+  }
+#pragma GCC unroll 3
+  for (int s = 0; s < 3; ++s) {
+    const int le1 = 1 << s;
+#pragma GCC unroll 8
+    for (int c = 0; c < 8; ++c) {
+      if ((c & le1) != 0) continue;
+      const int j = le1 + (c & (le1 - 1));
+      butterfly(xr[c], xi[c], xr[c + le1], xi[c + le1], I::splat(tw.re[j]), I::splat(tw.im[j]));
+    }
+    if (s < 2) {
+#pragma GCC unroll 8
+      for (int c = 0; c < 8; ++c) {
+        xr[c] = I::rounded(xr[c]);
+        xi[c] = I::rounded(xi[c]);
+      }
+    }
+  }
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) {
+    I::narrow(&t[0][c0 + c][lo], xr[c]);
+    I::narrow(&t[1][c0 + c][lo], xi[c]);
+  }
+}
+
+// The first A stages (A = 3 or 4) on every group (column) of the tile, in
+// place: stages 1, 2, 4 on each group of eight positions, then for A = 4
+// stage 8 between the two.
 template <int V, int A>
 FASTF_INLINE void tile_stages(Tile<A>& t, const TwiddleTable& tw) {
   using I = Isa<V>;
   using D = typename I::D;
   constexpr int S = 1 << A;
   for (int lo = 0; lo < S; lo += V) {
-    D xr[S], xi[S];
-#pragma GCC unroll 16
-    for (int c = 0; c < S; ++c) {
-      xr[c] = I::widen(&t[0][c][lo]);
-      xi[c] = I::widen(&t[1][c][lo]);
-    }
-#pragma GCC unroll 4
-    for (int s = 0; s < A; ++s) {
-      const int le1 = 1 << s;
-#pragma GCC unroll 16
-      for (int c = 0; c < S; ++c) {
-        if ((c & le1) != 0) continue;
-        const int j = le1 + (c & (le1 - 1));
-        butterfly(xr[c], xi[c], xr[c + le1], xi[c + le1], I::splat(tw.re[j]), I::splat(tw.im[j]));
+#pragma GCC unroll 2
+    for (int c0 = 0; c0 < S; c0 += 8) tile_stages_of_eight<V, A>(t, c0, lo, tw);
+    if constexpr (A == 4) {
+#pragma GCC unroll 8
+      for (int c = 0; c < 8; ++c) {
+        D ar = I::widen(&t[0][c][lo]), ai = I::widen(&t[1][c][lo]);
+        D br = I::widen(&t[0][c + 8][lo]), bi = I::widen(&t[1][c + 8][lo]);
+        butterfly(ar, ai, br, bi, I::splat(tw.re[8 + c]), I::splat(tw.im[8 + c]));
+        I::narrow(&t[0][c][lo], ar);
+        I::narrow(&t[1][c][lo], ai);
+        I::narrow(&t[0][c + 8][lo], br);
+        I::narrow(&t[1][c + 8][lo], bi);
       }
-      if (s + 1 < A) {
-#pragma GCC unroll 16
-        for (int c = 0; c < S; ++c) {
-          xr[c] = I::rounded(xr[c]);
-          xi[c] = I::rounded(xi[c]);
-        }
-      }
-    }
-#pragma GCC unroll 16
-    for (int c = 0; c < S; ++c) {
-      I::narrow(&t[0][c][lo], xr[c]);
-      I::narrow(&t[1][c][lo], xi[c]);
     }
   }
 }
@@ -314,44 +338,66 @@ FASTF_PHASE void radix2_pass(float* re, float* im, std::size_t len, std::size_t 
   for (std::size_t b = 0; b < len; b += 2 * le1) radix2_group<V>(re + b, im + b, le1, le1, ur, ui);
 }
 
+// Stages le1 = L and 2L on the U * V columns j, j + 1, ... of the block at
+// xr, xi: elements j, j + L, j + 2L, j + 3L of each. The U vectors are
+// independent; running them side by side gives the processor two chains of
+// conversions to overlap.
+template <int V, int U>
+FASTF_INLINE void radix4_columns(float* xr, float* xi, std::size_t j, std::size_t L, const double* u1r,
+                                 const double* u1i, const double* u2r, const double* u2i) {
+  using I = Isa<V>;
+  using D = typename I::D;
+  D r[U][4], i[U][4];
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+#pragma GCC unroll 2
+    for (int u = 0; u < U; ++u) {
+      r[u][q] = I::widen(xr + j + u * V + q * L);
+      i[u][q] = I::widen(xi + j + u * V + q * L);
+    }
+  }
+#pragma GCC unroll 2
+  for (int u = 0; u < U; ++u) {
+    const D wr = I::load(u1r + j + u * V), wi = I::load(u1i + j + u * V);
+    butterfly(r[u][0], i[u][0], r[u][1], i[u][1], wr, wi);
+    butterfly(r[u][2], i[u][2], r[u][3], i[u][3], wr, wi);
+  }
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+#pragma GCC unroll 2
+    for (int u = 0; u < U; ++u) {
+      r[u][q] = I::rounded(r[u][q]);
+      i[u][q] = I::rounded(i[u][q]);
+    }
+  }
+#pragma GCC unroll 2
+  for (int u = 0; u < U; ++u) {
+    const std::size_t k = j + u * V;
+    butterfly(r[u][0], i[u][0], r[u][2], i[u][2], I::load(u2r + k), I::load(u2i + k));
+    butterfly(r[u][1], i[u][1], r[u][3], i[u][3], I::load(u2r + k + L), I::load(u2i + k + L));
+  }
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+#pragma GCC unroll 2
+    for (int u = 0; u < U; ++u) {
+      I::narrow(xr + j + u * V + q * L, r[u][q]);
+      I::narrow(xi + j + u * V + q * L, i[u][q]);
+    }
+  }
+}
+
 // Stages le1 = L and 2L in one pass over [0, len), L >= V.
 template <int V>
 FASTF_PHASE void radix4_pass(float* re, float* im, std::size_t len, std::size_t L, const TwiddleTable& tw) {
-  using I = Isa<V>;
-  using D = typename I::D;
   const double* u1r = tw.re + L;
   const double* u1i = tw.im + L;
   const double* u2r = tw.re + 2 * L;
   const double* u2i = tw.im + 2 * L;
   for (std::size_t b = 0; b < len; b += 4 * L) {
-    float* xr = re + b;
-    float* xi = im + b;
-    for (std::size_t j = 0; j < L; j += V) {
-      D r0 = I::widen(xr + j), i0 = I::widen(xi + j);
-      D r1 = I::widen(xr + j + L), i1 = I::widen(xi + j + L);
-      D r2 = I::widen(xr + j + 2 * L), i2 = I::widen(xi + j + 2 * L);
-      D r3 = I::widen(xr + j + 3 * L), i3 = I::widen(xi + j + 3 * L);
-      const D wr = I::load(u1r + j), wi = I::load(u1i + j);
-      butterfly(r0, i0, r1, i1, wr, wi);
-      butterfly(r2, i2, r3, i3, wr, wi);
-      r0 = I::rounded(r0);
-      i0 = I::rounded(i0);
-      r1 = I::rounded(r1);
-      i1 = I::rounded(i1);
-      r2 = I::rounded(r2);
-      i2 = I::rounded(i2);
-      r3 = I::rounded(r3);
-      i3 = I::rounded(i3);
-      butterfly(r0, i0, r2, i2, I::load(u2r + j), I::load(u2i + j));
-      butterfly(r1, i1, r3, i3, I::load(u2r + j + L), I::load(u2i + j + L));
-      I::narrow(xr + j, r0);
-      I::narrow(xi + j, i0);
-      I::narrow(xr + j + L, r1);
-      I::narrow(xi + j + L, i1);
-      I::narrow(xr + j + 2 * L, r2);
-      I::narrow(xi + j + 2 * L, i2);
-      I::narrow(xr + j + 3 * L, r3);
-      I::narrow(xi + j + 3 * L, i3);
+    if (L >= 2 * V) {
+      for (std::size_t j = 0; j < L; j += 2 * V) radix4_columns<V, 2>(re + b, im + b, j, L, u1r, u1i, u2r, u2i);
+    } else {
+      for (std::size_t j = 0; j < L; j += V) radix4_columns<V, 1>(re + b, im + b, j, L, u1r, u1i, u2r, u2i);
     }
   }
 }
