@@ -28,21 +28,9 @@
 #include "numeric/fastf_twiddles.hpp"
 
 #define FASTF_INLINE inline __attribute__((always_inline))
+#define FASTF_LAMBDA __attribute__((always_inline))
 #ifndef FASTF_PHASE
 #define FASTF_PHASE FASTF_INLINE
-#endif
-
-// The transposes use vectors of eight floats also where the instruction set
-// has no such registers (SSE2): the helpers that take or return them are
-// always inlined, so no call passes them, and the warning that the ABI would
-// pass them differently does not apply. (GCC reports it at the end of the
-// including file, hence no push and pop.)
-#if defined(__clang__)
-#if __has_warning("-Wpsabi")
-#pragma clang diagnostic ignored "-Wpsabi"
-#endif
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace libfile::fastf_internal {
@@ -105,8 +93,14 @@ struct Isa<8> {
 };
 #endif
 
-// Eight floats, for the transposes.
-typedef float F8 __attribute__((vector_size(32)));
+// The transposes work on square blocks of kBlock floats: 8 where the
+// instruction set has registers of eight floats, 4 where it has four (SSE2).
+#if defined(__AVX__)
+inline constexpr int kBlock = 8;
+#else
+inline constexpr int kBlock = 4;
+#endif
+typedef float FB __attribute__((vector_size(4 * kBlock)));
 
 // One butterfly of each lane: t = b * u; b := a - t; a := a + t, in double.
 template <class D>
@@ -158,8 +152,9 @@ FASTF_INLINE std::uint32_t reverse_bits(std::uint32_t v, int bits) {
 }
 
 // r[k] lane l becomes r[l] lane k.
-FASTF_INLINE void transpose8(F8 (&r)[8]) {
-  F8 t[8], s[8];
+FASTF_INLINE void transpose_block(FB (&r)[kBlock]) {
+#if defined(__AVX__)
+  FB t[8], s[8];
   for (int k = 0; k < 8; k += 2) {
     t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
     t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
@@ -174,6 +169,16 @@ FASTF_INLINE void transpose8(F8 (&r)[8]) {
     r[k] = __builtin_shufflevector(s[k], s[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
     r[k + 4] = __builtin_shufflevector(s[k], s[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
+#else
+  const FB t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+  const FB t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+  const FB t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+  const FB t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+#endif
 }
 
 // A tile in the first-level cache: [real, imaginary][position c][lo]. It is
@@ -259,28 +264,30 @@ FASTF_INLINE void tile_stages(Tile<A>& t, const TwiddleTable& tw) {
 }
 
 // Writes the tile transposed: position c of the group of lane lo goes to
-// row rev(lo), element c, of the tile whose first row starts at `col`.
+// row rev(lo), element c, of the tile whose first row starts at `col`; a
+// row's blocks are written one after the other.
 template <int A>
 FASTF_INLINE void tile_store(const Tile<A>& t, float* re, float* im, std::size_t col, int hi_shift) {
   constexpr int S = 1 << A;
-  constexpr int H = S / 8;  // 8 x 8 blocks per row of blocks
+  constexpr int B = kBlock;
+  constexpr int H = S / B;  // blocks across a row
   float* const part[2] = {re, im};
 #pragma GCC unroll 2
   for (int p = 0; p < 2; ++p) {
-#pragma GCC unroll 2
-    for (int lb = 0; lb < S; lb += 8) {
-      F8 r[H][8];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
+    for (int lb = 0; lb < S; lb += B) {
+      FB r[H][B];
+#pragma GCC unroll 4
       for (int h = 0; h < H; ++h) {
 #pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) r[h][k] = load_bits<F8>(&t[p][8 * h + k][lb]);
-        transpose8(r[h]);
+        for (int k = 0; k < B; ++k) r[h][k] = load_bits<FB>(&t[p][B * h + k][lb]);
+        transpose_block(r[h]);
       }
 #pragma GCC unroll 8
-      for (int l = 0; l < 8; ++l) {
+      for (int l = 0; l < B; ++l) {
         float* row = part[p] + (static_cast<std::size_t>(kReversal<A>.of[lb + l]) << hi_shift) + col;
-#pragma GCC unroll 2
-        for (int h = 0; h < H; ++h) store_bits(row + 8 * h, r[h][l]);
+#pragma GCC unroll 4
+        for (int h = 0; h < H; ++h) store_bits(row + B * h, r[h][l]);
       }
     }
   }
@@ -418,19 +425,57 @@ FASTF_INLINE void tabled_stages(float* re, float* im, std::size_t len, std::size
 }
 
 // Stage le1 beyond the table over [0, n): its twiddle factors made by the
-// recurrence, kRunBlock at a time, each block applied to every butterfly
-// group before the next is made.
+// recurrence u := u * w as it goes, kRunBlock at a time. The recurrence is
+// one long chain of dependent multiplications; the factors of the next block
+// are made in the same loop that applies the current block to every group of
+// the stage, so that the processor runs the chain beside the butterflies.
 inline constexpr int kRunBlock = 512;
 
 template <int V>
 FASTF_PHASE void generated_stage(float* re, float* im, std::size_t n, std::size_t le1) {
-  alignas(64) double ur[kRunBlock], ui[kRunBlock];
-  TwiddleRun run(static_cast<int>(le1));
-  for (std::size_t j0 = 0; j0 < le1; j0 += kRunBlock) {
-    run.next(ur, ui, kRunBlock);
-    for (std::size_t b = 0; b < n; b += 2 * le1) {
-      radix2_group<V>(re + b + j0, im + b + j0, kRunBlock, le1, ur, ui);
+  using I = Isa<V>;
+  using D = typename I::D;
+  alignas(64) double ur[2][kRunBlock], ui[2][kRunBlock];
+  const Rotation w = stage_rotation(static_cast<int>(le1));
+  double vr = 1.0, vi = 0.0;  // the next factor of the recurrence
+  const auto make = [&](double* to_r, double* to_i, int count) FASTF_LAMBDA {
+    for (int k = 0; k < count; ++k) {
+      to_r[k] = vr;
+      to_i[k] = vi;
+      const double nr = vr * w.wr - vi * w.wi;
+      const double ni = vr * w.wi + vi * w.wr;
+      vr = nr;
+      vi = ni;
     }
+  };
+  make(ur[0], ui[0], kRunBlock);
+  // The next block's kRunBlock factors, `per` at each butterfly vector of
+  // the current block: one while there are at least V groups, V / groups
+  // (the stage then waits on the chain) when there are fewer.
+  const std::size_t groups = n / (2 * le1);
+  const int per = groups >= static_cast<std::size_t>(V) ? 1 : V / static_cast<int>(groups);
+  int cur = 0;
+  for (std::size_t j0 = 0; j0 < le1; j0 += kRunBlock) {
+    const bool more = j0 + kRunBlock < le1;
+    int made = 0;
+    for (std::size_t b = j0; b < n; b += 2 * le1) {
+      float* xr = re + b;
+      float* xi = im + b;
+      for (int j = 0; j < kRunBlock; j += V) {
+        if (more && made < kRunBlock) {
+          make(ur[1 - cur] + made, ui[1 - cur] + made, per);
+          made += per;
+        }
+        D ar = I::widen(xr + j), ai = I::widen(xi + j);
+        D br = I::widen(xr + j + le1), bi = I::widen(xi + j + le1);
+        butterfly(ar, ai, br, bi, I::load(ur[cur] + j), I::load(ui[cur] + j));
+        I::narrow(xr + j, ar);
+        I::narrow(xi + j, ai);
+        I::narrow(xr + j + le1, br);
+        I::narrow(xi + j + le1, bi);
+      }
+    }
+    cur = 1 - cur;
   }
 }
 
