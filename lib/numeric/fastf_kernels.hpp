@@ -14,6 +14,19 @@
 // stages into passes differ from the textbook order; each product and sum is
 // the same IEEE double operation (no fused multiply-add), so the bits are the
 // same.
+//
+// A transform of N = 2^m elements, m >= 6, runs as:
+// 1. tile_pass: the bit-reversal permutation tile by tile (16 x 16 elements,
+//    8 x 8 below N = 256), each tile going through the first four (three)
+//    stages in registers on its way to its place;
+// 2. tabled_stages: the later stages two per pass (radix4_pass), rounded to
+//    single between the two, the first alone when their number is odd; blocks
+//    of 2^12 and then 2^16 elements go through every stage that fits in them
+//    before the next block, while they sit in the caches;
+// 3. generated_stage: the stages beyond the twiddle table, one per pass, each
+//    making its factors as it goes.
+// Work storage on the stack: two tiles (4 KiB) and two blocks of factors
+// (16 KiB).
 #pragma once
 
 #include <cstddef>
@@ -29,6 +42,8 @@
 
 #define FASTF_INLINE inline __attribute__((always_inline))
 #define FASTF_LAMBDA __attribute__((always_inline))
+// The passes are inlined into the path's one function; building with
+// -DFASTF_PHASE='__attribute__((noinline))' keeps them apart for a profile.
 #ifndef FASTF_PHASE
 #define FASTF_PHASE FASTF_INLINE
 #endif

@@ -1,13 +1,12 @@
-// FASTF's twiddle factors: one table shared by every transform length, and
-// the recurrence that makes the factors of the stages beyond it.
+// FASTF's twiddle factors: one table shared by every transform length.
 //
 // The factors of stage le1 (le1 = 1, 2, 4, ...) are u_0 = (1, 0) and
 // u_(j+1) = u_j * w in double, w = (cos t, sin t), t = -pi_single / le1: they
 // do not depend on the transform length. The table keeps them for the stages
 // up to kLargestTabledStage (stage le1 at entries le1 .. 2*le1 - 1, entry 0
 // unused); a larger stage makes its own by the same recurrence in small blocks
-// as it goes, so the memory kept stays sizeof(TwiddleTable) whatever lengths
-// were transformed.
+// as it goes (generated_stage in fastf_kernels.hpp), so the memory kept stays
+// sizeof(TwiddleTable), 1 MiB, whatever lengths were transformed.
 #pragma once
 
 namespace libfile::fastf_internal {
@@ -31,19 +30,5 @@ struct Rotation {
   double wr, wi;
 };
 Rotation stage_rotation(int le1);
-
-// The factors of one stage in order, `count` at a time: u_0 = (1, 0),
-// u := u * w after each, every product and sum one double operation.
-// (Defined out of line, in the file built for the baseline instruction set:
-// the kernels' files, built for wider ones, only call it.)
-class TwiddleRun {
- public:
-  explicit TwiddleRun(int le1);
-  void next(double* re, double* im, int count);
-
- private:
-  Rotation w_;
-  double ur_ = 1.0, ui_ = 0.0;
-};
 
 }  // namespace libfile::fastf_internal
