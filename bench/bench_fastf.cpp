@@ -6,11 +6,13 @@
 // the textbook order of the same butterflies (a plain implementation below),
 // and its RMS difference from FFTW is printed. Then the two sides are timed
 // in interleaved repetitions (FASTF, FFTW, FFTW, FASTF, ...), each side taking
-// the same data from the same kind of 64-byte-aligned arrays, and the ratio
-// FASTF time / FFTW time of every repetition is kept: the median, the least
-// and the greatest are printed. Exit status 1 when a result is wrong.
+// the same data from the same kind of 64-byte-aligned arrays, refilled
+// outside the timing; within a repetition each side runs batches for at least
+// 2 ms and counts its median batch. The ratio FASTF time / FFTW time of every
+// repetition is kept: the median, the least and the greatest are printed,
+// with the median times. Exit status 1 when a result is wrong.
 //
-// Options: --repetitions=R (default 21), --sizes=N,N,... (powers of two).
+// Options: --repetitions=R (default 31), --sizes=N,N,... (powers of two).
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -215,25 +217,29 @@ class FftwSide : public Side {
 };
 #endif
 
-// Seconds per transform over batches adding up to at least `min_seconds`.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// One repetition of one side: batches of `calls` transforms on each set until
+// they add up to at least `min_seconds`; the seconds per transform of the
+// median batch (a batch that the machine's other work interrupted counts as
+// one batch, not as the whole repetition).
 double time_side(Side& side, int calls, int sets, double min_seconds) {
   double total = 0.0;
-  long long transforms = 0;
+  std::vector<double> per_transform;
   do {
     side.refill();
     const auto t0 = Clock::now();
     side.run_batch(calls);
     const auto t1 = Clock::now();
-    total += std::chrono::duration<double>(t1 - t0).count();
-    transforms += static_cast<long long>(calls) * sets;
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    total += seconds;
+    per_transform.push_back(seconds / (static_cast<double>(calls) * sets));
   } while (total < min_seconds);
-  return total / static_cast<double>(transforms);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+  return median(per_transform);
 }
 
 const char* width_name(int width) {
@@ -262,7 +268,7 @@ std::vector<int> parse_sizes(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repetitions = 21;
+  int repetitions = 31;
   std::vector<int> sizes{64, 1024, 8192, 65536, 1 << 20};
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
@@ -344,6 +350,8 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
+  std::printf("FASTF keeps %zu bytes between calls (its twiddle table), whatever lengths were transformed\n",
+              libfile::detail::FASTF_bytes_kept());
   if (!all_right) std::printf("bench_fastf: FASTF differs from the textbook order\n");
   return all_right ? 0 : 1;
 }
