@@ -18,15 +18,16 @@
 // A transform of N = 2^m elements, m >= 6, runs as:
 // 1. tile_pass: the bit-reversal permutation tile by tile (16 x 16 elements,
 //    8 x 8 below N = 256), each tile going through the first four (three)
-//    stages in registers on its way to its place;
+//    stages in registers on its way to its place (tile_pass_in_flight from
+//    N = 2^14 to 2^17);
 // 2. tabled_stages: the later stages two per pass (radix4_pass), rounded to
 //    single between the two, the first alone when their number is odd; blocks
 //    of 2^12 and then 2^16 elements go through every stage that fits in them
 //    before the next block, while they sit in the caches;
 // 3. generated_stage: the stages beyond the twiddle table, one per pass, each
 //    making its factors as it goes.
-// Work storage on the stack: two tiles (4 KiB) and two blocks of factors
-// (16 KiB).
+// Work storage on the stack: up to 17 tiles (34 KiB) and two blocks of
+// factors (16 KiB).
 #pragma once
 
 #include <cstddef>
@@ -309,7 +310,8 @@ FASTF_INLINE void tile_store(const Tile<A>& t, float* re, float* im, std::size_t
 }
 
 // The bit-reversal permutation and stages le1 = 1 .. 2^(A-1) on N = 2^log2n
-// elements, log2n >= 2 * A.
+// elements, log2n >= 2 * A, one tile (or pair of tiles that trade places)
+// after the other.
 template <int V, int A>
 FASTF_PHASE void tile_pass(float* re, float* im, int log2n, const TwiddleTable& tw) {
   const int mid_bits = log2n - 2 * A;
@@ -330,6 +332,77 @@ FASTF_PHASE void tile_pass(float* re, float* im, int log2n, const TwiddleTable& 
     }
     tile_store<A>(t[0], re, im, rat, hi_shift);
   }
+}
+
+// The tile transposed into `o`: o[p][R] is the row that goes to row R of the
+// destination tile, o[p][R][c] = t[p][c][rev(R)].
+template <int A>
+FASTF_INLINE void tile_transpose(const Tile<A>& t, Tile<A>& o) {
+  constexpr int S = 1 << A;
+  constexpr int B = kBlock;
+#pragma GCC unroll 2
+  for (int p = 0; p < 2; ++p) {
+#pragma GCC unroll 4
+    for (int lb = 0; lb < S; lb += B) {
+#pragma GCC unroll 4
+      for (int cb = 0; cb < S; cb += B) {
+        FB r[B];
+#pragma GCC unroll 8
+        for (int k = 0; k < B; ++k) r[k] = load_bits<FB>(&t[p][cb + k][lb]);
+        transpose_block(r);
+#pragma GCC unroll 8
+        for (int l = 0; l < B; ++l) store_bits(&o[p][kReversal<A>.of[lb + l]][cb], r[l]);
+      }
+    }
+  }
+}
+
+// tile_pass for data in the second-level cache. All rows of a tile lie in
+// one set of the first-level cache, and the writes of one tile's rows, each
+// needing its line from the second level, crowd that set; so kTilesInFlight
+// finished tiles wait in the first level and are then written row by row in
+// turn, the writes under way spread over as many sets. (Every tile waiting
+// goes to where its partner, loaded already, came from.)
+inline constexpr int kTilesInFlight = 16;
+
+template <int V, int A>
+FASTF_PHASE void tile_pass_in_flight(float* re, float* im, int log2n, const TwiddleTable& tw) {
+  constexpr int S = 1 << A;
+  const int mid_bits = log2n - 2 * A;
+  const int hi_shift = log2n - A;
+  const std::uint32_t mids = std::uint32_t{1} << mid_bits;
+  alignas(64) Tile<A> t;
+  alignas(64) Tile<A> waiting[kTilesInFlight];
+  std::size_t dest[kTilesInFlight];
+  int count = 0;
+  const auto write_waiting = [&]() FASTF_LAMBDA {
+    for (int R = 0; R < S; ++R) {
+      const std::size_t row = static_cast<std::size_t>(R) << hi_shift;
+      for (int k = 0; k < count; ++k) {
+        std::memcpy(re + row + dest[k], waiting[k][0][R], sizeof waiting[k][0][R]);
+        std::memcpy(im + row + dest[k], waiting[k][1][R], sizeof waiting[k][1][R]);
+      }
+    }
+    count = 0;
+  };
+  for (std::uint32_t mid = 0; mid < mids; ++mid) {
+    const std::uint32_t rmid = reverse_bits(mid, mid_bits);
+    if (rmid < mid) continue;
+    const std::size_t at = static_cast<std::size_t>(mid) << A;
+    const std::size_t rat = static_cast<std::size_t>(rmid) << A;
+    if (count + 2 > kTilesInFlight) write_waiting();
+    tile_load<A>(re, im, at, hi_shift, t);
+    tile_stages<V, A>(t, tw);
+    tile_transpose<A>(t, waiting[count]);
+    dest[count++] = rat;
+    if (rmid != mid) {
+      tile_load<A>(re, im, rat, hi_shift, t);
+      tile_stages<V, A>(t, tw);
+      tile_transpose<A>(t, waiting[count]);
+      dest[count++] = at;
+    }
+  }
+  write_waiting();
 }
 
 // ---------------------------------------------------------------------------
@@ -504,7 +577,10 @@ FASTF_INLINE void transform_stages(float* re, float* im, int log2n) {
   const TwiddleTable& tw = twiddle_table();
   const std::size_t n = std::size_t{1} << log2n;
   std::size_t done;  // the stages le1 < done are done
-  if (log2n >= 8) {
+  if (log2n >= 14 && log2n <= 17) {  // 128 KiB to 1 MiB: in the second-level cache
+    tile_pass_in_flight<V, 4>(re, im, log2n, tw);
+    done = 16;
+  } else if (log2n >= 8) {
     tile_pass<V, 4>(re, im, log2n, tw);
     done = 16;
   } else {
