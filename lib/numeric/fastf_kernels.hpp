@@ -408,29 +408,25 @@ FASTF_PHASE void tile_pass_in_flight(float* re, float* im, int log2n, const Twid
 // ---------------------------------------------------------------------------
 // The later stages, le1 >= V, on contiguous blocks.
 
-// The butterflies (j, j + le1), j < count, of one group at xr, xi with
-// twiddle factors ur[j], ui[j].
-template <int V>
-FASTF_INLINE void radix2_group(float* xr, float* xi, std::size_t count, std::size_t le1, const double* ur,
-                               const double* ui) {
-  using I = Isa<V>;
-  using D = typename I::D;
-  for (std::size_t j = 0; j < count; j += V) {
-    D ar = I::widen(xr + j), ai = I::widen(xi + j);
-    D br = I::widen(xr + j + le1), bi = I::widen(xi + j + le1);
-    butterfly(ar, ai, br, bi, I::load(ur + j), I::load(ui + j));
-    I::narrow(xr + j, ar);
-    I::narrow(xi + j, ai);
-    I::narrow(xr + j + le1, br);
-    I::narrow(xi + j + le1, bi);
-  }
-}
-
 // Stage le1 over [0, len): twiddle factors ur[j], ui[j], j < le1.
 template <int V>
 FASTF_PHASE void radix2_pass(float* re, float* im, std::size_t len, std::size_t le1, const double* ur,
-                              const double* ui) {
-  for (std::size_t b = 0; b < len; b += 2 * le1) radix2_group<V>(re + b, im + b, le1, le1, ur, ui);
+                             const double* ui) {
+  using I = Isa<V>;
+  using D = typename I::D;
+  for (std::size_t b = 0; b < len; b += 2 * le1) {
+    float* xr = re + b;
+    float* xi = im + b;
+    for (std::size_t j = 0; j < le1; j += V) {
+      D ar = I::widen(xr + j), ai = I::widen(xi + j);
+      D br = I::widen(xr + j + le1), bi = I::widen(xi + j + le1);
+      butterfly(ar, ai, br, bi, I::load(ur + j), I::load(ui + j));
+      I::narrow(xr + j, ar);
+      I::narrow(xi + j, ai);
+      I::narrow(xr + j + le1, br);
+      I::narrow(xi + j + le1, bi);
+    }
+  }
 }
 
 // Stages le1 = L and 2L on the U * V columns j, j + 1, ... of the block at
