@@ -18,8 +18,8 @@
 // A transform of N = 2^m elements, m >= 6, runs as:
 // 1. tile_pass: the bit-reversal permutation tile by tile (16 x 16 elements,
 //    8 x 8 below N = 256), each tile going through the first four (three)
-//    stages in registers on its way to its place (tile_pass_in_flight from
-//    N = 2^14 to 2^17);
+//    stages in the first-level cache on its way to its place, stages 1, 2, 4
+//    in registers (tile_pass_in_flight from N = 2^14 to 2^17);
 // 2. tabled_stages: the later stages two per pass (radix4_pass), rounded to
 //    single between the two, the first alone when their number is odd; blocks
 //    of 2^12 and then 2^16 elements go through every stage that fits in them
