@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,33 @@ TEST(Fastf, BitIdenticalAtLargeLengthsOnEveryPath) {
       if (!transformed(in, width, s)) continue;
       EXPECT_EQ(first_difference(s.re, ref.re), -1) << "real parts, N = " << n << ", width " << width;
       EXPECT_EQ(first_difference(s.im, ref.im), -1) << "imaginary parts, N = " << n << ", width " << width;
+    }
+  }
+}
+
+// Callers pass spans that start anywhere (a test hands over subspan(1)):
+// arrays that start one float past an aligned address give the same bits.
+TEST(Fastf, ArraysAtAnyAlignmentGiveTheSameBitsOnEveryPath) {
+  for (const int n : {64, 256, 4096, 1 << 15}) {
+    const Series in = random_series(n, static_cast<unsigned>(n) + 5u);
+    const Series ref = reference_of(in);
+    for (const std::size_t offset : {std::size_t{1}, std::size_t{3}}) {
+      for (const int width : kWidths) {
+        std::vector<float> re(offset + in.re.size()), im(offset + 2 * offset + in.im.size());
+        std::copy(in.re.begin(), in.re.end(), re.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(in.im.begin(), in.im.end(), im.begin() + static_cast<std::ptrdiff_t>(3 * offset));
+        const auto count = static_cast<std::size_t>(n);
+        const std::span<float> sr = std::span<float>(re).subspan(offset, count);
+        const std::span<float> si = std::span<float>(im).subspan(3 * offset, count);
+        if (width == 0) {
+          FASTF(sr, si, n);
+        } else if (!libfile::detail::FASTF_with_width(sr, si, n, width)) {
+          continue;
+        }
+        const std::vector<float> out_re(sr.begin(), sr.end()), out_im(si.begin(), si.end());
+        EXPECT_EQ(first_difference(out_re, ref.re), -1) << "N = " << n << ", offset " << offset << ", width " << width;
+        EXPECT_EQ(first_difference(out_im, ref.im), -1) << "N = " << n << ", offset " << offset << ", width " << width;
+      }
     }
   }
 }
