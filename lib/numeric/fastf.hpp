@@ -8,6 +8,7 @@
 // N/2 + 1 the Nyquist frequency, the negative frequencies above it).
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 namespace libfile {
@@ -18,6 +19,10 @@ namespace libfile {
 // Twiddle factors follow the recurrence u := u * w in double precision from
 // w = (cos t, sin t), t = -pi/le1 with pi the single-precision constant; every
 // product and sum is carried in double, every stored element rounded to single.
+// Memory kept between calls: one twiddle table shared by all lengths (1 MiB,
+// detail::FASTF_bytes_kept()), made on the first call; stages beyond it make
+// their factors as they go.
+// Callers are one thread of control: no caller reaches FASTF from two threads.
 void FASTF(std::span<float> re, std::span<float> im, int n);
 
 namespace detail {
@@ -25,6 +30,10 @@ namespace detail {
 // instead of the widest the processor offers; the bits are the same. For
 // tests. False, and the arrays untouched, when the processor lacks the width.
 bool FASTF_with_width(std::span<float> re, std::span<float> im, int n, int width);
+// The width FASTF runs in on this processor: 8, 4 or 2.
+int FASTF_vector_width();
+// The bytes FASTF keeps between calls, whatever lengths were transformed.
+std::size_t FASTF_bytes_kept();
 }  // namespace detail
 
 }  // namespace libfile

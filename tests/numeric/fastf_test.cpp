@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,30 +89,134 @@ int first_difference(const std::vector<float>& a, const std::vector<float>& b) {
   return -1;
 }
 
-TEST(Fastf, BitIdenticalToTheScalarAlgorithmForEveryLengthAndVectorWidth) {
-  for (int width : {0, 2, 4, 8}) {  // 0: the width FASTF picks
-    for (int n = 2; n <= (1 << 16); n *= 2) {
-      Series s = random_series(n, static_cast<unsigned>(n));
-      std::vector<float> rr(1, 0.0f), ri(1, 0.0f);  // element 0 unused
-      rr.insert(rr.end(), s.re.begin(), s.re.end());
-      ri.insert(ri.end(), s.im.begin(), s.im.end());
-      reference_fastf(rr, ri, n);
-      rr.erase(rr.begin());
-      ri.erase(ri.begin());
+// The reference on 0-based arrays: copies into a 1-based pair and back.
+Series reference_of(const Series& in) {
+  std::vector<float> rr(1, 0.0f), ri(1, 0.0f);  // element 0 unused
+  rr.insert(rr.end(), in.re.begin(), in.re.end());
+  ri.insert(ri.end(), in.im.begin(), in.im.end());
+  reference_fastf(rr, ri, static_cast<int>(in.re.size()));
+  rr.erase(rr.begin());
+  ri.erase(ri.begin());
+  return Series{rr, ri};
+}
 
-      if (width == 0) {
-        FASTF(s.re, s.im, n);
-      } else if (!libfile::detail::FASTF_with_width(s.re, s.im, n, width)) {
-        break;  // the processor lacks this width
+// FASTF on a copy of `in` with the given vector width (0: the one FASTF
+// picks); false when the processor lacks the width.
+bool transformed(const Series& in, int width, Series& out) {
+  out = in;
+  const int n = static_cast<int>(in.re.size());
+  if (width == 0) {
+    FASTF(out.re, out.im, n);
+    return true;
+  }
+  return libfile::detail::FASTF_with_width(out.re, out.im, n, width);
+}
+
+constexpr int kWidths[] = {0, 2, 4, 8};  // 0: the width FASTF picks
+
+TEST(Fastf, BitIdenticalToTheScalarAlgorithmForEveryLengthAndVectorWidth) {
+  for (int n = 2; n <= (1 << 16); n *= 2) {
+    const Series in = random_series(n, static_cast<unsigned>(n));
+    const Series ref = reference_of(in);
+    for (const int width : kWidths) {
+      Series s;
+      if (!transformed(in, width, s)) continue;  // the processor lacks this width
+      EXPECT_EQ(first_difference(s.re, ref.re), -1) << "real parts, N = " << n << ", width " << width;
+      EXPECT_EQ(first_difference(s.im, ref.im), -1) << "imaginary parts, N = " << n << ", width " << width;
+    }
+  }
+}
+
+// Beyond 2^16 the largest stages make their twiddle factors as they go
+// instead of reading the table: 2^17 has one such stage, 2^20 four, 2^22 six.
+TEST(Fastf, BitIdenticalAtLargeLengthsOnEveryPath) {
+  for (const int n : {1 << 17, 1 << 20, 1 << 22}) {
+    const Series in = random_series(n, static_cast<unsigned>(n) + 3u);
+    const Series ref = reference_of(in);
+    for (const int width : kWidths) {
+      Series s;
+      if (!transformed(in, width, s)) continue;
+      EXPECT_EQ(first_difference(s.re, ref.re), -1) << "real parts, N = " << n << ", width " << width;
+      EXPECT_EQ(first_difference(s.im, ref.im), -1) << "imaginary parts, N = " << n << ", width " << width;
+    }
+  }
+}
+
+// Callers pass spans that start anywhere (a test hands over subspan(1)):
+// arrays that start one float past an aligned address give the same bits.
+TEST(Fastf, ArraysAtAnyAlignmentGiveTheSameBitsOnEveryPath) {
+  for (const int n : {64, 256, 4096, 1 << 15}) {
+    const Series in = random_series(n, static_cast<unsigned>(n) + 5u);
+    const Series ref = reference_of(in);
+    for (const std::size_t offset : {std::size_t{1}, std::size_t{3}}) {
+      for (const int width : kWidths) {
+        std::vector<float> re(offset + in.re.size()), im(offset + 2 * offset + in.im.size());
+        std::copy(in.re.begin(), in.re.end(), re.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(in.im.begin(), in.im.end(), im.begin() + static_cast<std::ptrdiff_t>(3 * offset));
+        const auto count = static_cast<std::size_t>(n);
+        const std::span<float> sr = std::span<float>(re).subspan(offset, count);
+        const std::span<float> si = std::span<float>(im).subspan(3 * offset, count);
+        if (width == 0) {
+          FASTF(sr, si, n);
+        } else if (!libfile::detail::FASTF_with_width(sr, si, n, width)) {
+          continue;
+        }
+        const std::vector<float> out_re(sr.begin(), sr.end()), out_im(si.begin(), si.end());
+        EXPECT_EQ(first_difference(out_re, ref.re), -1) << "N = " << n << ", offset " << offset << ", width " << width;
+        EXPECT_EQ(first_difference(out_im, ref.im), -1) << "N = " << n << ", offset " << offset << ", width " << width;
       }
-      EXPECT_EQ(first_difference(s.re, rr), -1) << "real parts, N = " << n << ", width " << width;
-      EXPECT_EQ(first_difference(s.im, ri), -1) << "imaginary parts, N = " << n << ", width " << width;
+    }
+  }
+}
+
+// Same bits, or both not-a-number (the payload of a NaN is not part of the
+// result the algorithm fixes).
+int first_difference_but_nans(const std::vector<float>& a, const std::vector<float>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Signed zeros, subnormal numbers, values whose sums overflow, an infinity
+// and a NaN go through every path exactly as through the algorithm.
+TEST(Fastf, SpecialValuesGiveTheAlgorithmsBitsOnEveryPath) {
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const float huge = std::numeric_limits<float>::max();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const int n : {64, 1024, 1 << 17}) {
+    struct Case {
+      const char* what;
+      std::vector<float> values;  // repeated over the series
+    };
+    const Case cases[] = {
+        {"zeros", {0.0f, -0.0f, -0.0f, 0.0f, -0.0f, 0.0f, 0.0f}},
+        {"subnormals", {tiny, -3 * tiny, 0.0f, 1e-40f, -1e-39f, -0.0f, 2 * tiny, 1.5e-38f, -1.2e-38f}},
+        {"overflow", {huge, huge, -huge, 0.5f * huge, 1.0f, -0.0f, huge}},
+        {"infinity", {1.0f, 2.0f, inf, -3.0f, 0.0f}},
+        {"nan", {1.0f, nan, -2.0f, 0.25f}},
+    };
+    for (const Case& c : cases) {
+      Series in{std::vector<float>(static_cast<std::size_t>(n)), std::vector<float>(static_cast<std::size_t>(n))};
+      for (std::size_t i = 0; i < in.re.size(); ++i) {
+        in.re[i] = c.values[i % c.values.size()];
+        in.im[i] = -c.values[(i * 7 + 3) % c.values.size()];
+      }
+      const Series ref = reference_of(in);
+      for (const int width : kWidths) {
+        Series s;
+        if (!transformed(in, width, s)) continue;
+        EXPECT_EQ(first_difference_but_nans(s.re, ref.re), -1) << c.what << ", N = " << n << ", width " << width;
+        EXPECT_EQ(first_difference_but_nans(s.im, ref.im), -1) << c.what << ", N = " << n << ", width " << width;
+      }
     }
   }
 }
 
 TEST(Fastf, RepeatedCallsGiveTheSameBits) {
-  // The twiddle factors of a length are made once; later calls must agree.
+  // The twiddle table is made on the first call; later calls must agree.
   const Series in = random_series(4096, 7);
   Series a = in, b = in;
   FASTF(a.re, a.im, 4096);
