@@ -6,6 +6,7 @@
 #include "numeric/cpoly_arithmetic.hpp"
 #include "numeric/cpoly_bounds.hpp"
 #include "numeric/cpoly_evaluation.hpp"
+#include "numeric/cpoly_refinement.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
@@ -161,6 +162,7 @@ void CPOLY(std::span<const double> opr, std::span<const double> opi, int degree,
     zeroi[degree - nn + 1] = 0.0;
     --nn;
   }
+  const int nonzero_count = nn;  // coefficients left when the zeros at the origin are taken off
   g.nn = nn;
   for (int i = 0; i < nn; ++i) {
     g.pr[i] = opr[i];
@@ -178,6 +180,16 @@ void CPOLY(std::span<const double> opr, std::span<const double> opi, int degree,
     deflate(g);
   }
   if (g.nn == 2) CDIVID(-g.pr[1], -g.pi[1], g.pr[0], g.pi[0], zeror[degree - 1], zeroi[degree - 1]);
+  // The method ends here. Deflation can cost the later zeros their accuracy,
+  // so each zero is checked on the given polynomial (without its zeros at the
+  // origin, which are exact) and the failing ones are refined together.
+  if (nonzero_count < 2) return;
+  const auto count = static_cast<std::size_t>(nonzero_count);
+  const auto origin = static_cast<std::size_t>(degree) + 1 - count;  // zeros at the origin
+  if (!check_and_refine_zeros(opr.first(count), opi.first(count), zeror.subspan(origin, count - 1),
+                              zeroi.subspan(origin, count - 1))) {
+    fail = 1;
+  }
 }
 
 void NOSHFT(int l) {

@@ -19,10 +19,15 @@ namespace libfile {
 // degree: above 99 stops the program with "The power value is too big !"
 //   before anything is read or written; below 0 sets fail to 1.
 // zeror, zeroi (out): the zeros in the order found: the zeros at the origin
-//   first, then one per deflation; degree values each.
+//   first, then one per deflation; degree values each. When all are found,
+//   each zero other than those at the origin is checked on the given
+//   polynomial (its backward error, see numeric/cpoly_refinement.hpp); zeros
+//   that pass keep the bits the method gave them, the others are refined
+//   together by Aberth-Ehrlich steps on the given polynomial.
 // fail (out): 0, or 1 when the leading coefficient is exactly zero (nothing
-//   written) or when a zero is not found after two passes of nine shifts (the
-//   zeros found before it are written, the other positions are not).
+//   written), when a zero is not found after two passes of nine shifts (the
+//   zeros found before it are written, the other positions are not), or when
+//   some zero still fails the check after the refinement (all written).
 // Arrays shorter than the degree asks for are refused with FatalError.
 void CPOLY(std::span<const double> opr, std::span<const double> opi, int degree, std::span<double> zeror,
            std::span<double> zeroi, int& fail);

@@ -33,6 +33,16 @@ double widen(float x) { return x; }
 Wide widen(std::complex<float> z) { return {z.real(), z.imag()}; }
 float narrow(double x) { return static_cast<float>(x); }
 std::complex<float> narrow(Wide z) { return {static_cast<float>(z.re), static_cast<float>(z.im)}; }
+// A value rounded to single precision and carried on in double, as the
+// reflection factors r and the phase factors are. The rounding goes through a
+// volatile so that no optimiser skips it: g++ 12 at -O3 vectorised the loops
+// that use such a factor with its unrounded value, and CSVD's results then
+// depended on the build in the last bit.
+double single(double x) {
+  volatile float stored = static_cast<float>(x);
+  return stored;
+}
+Wide single(Wide z) { return {single(z.re), single(z.im)}; }
 double conj(double x) { return x; }
 Wide conj(Wide z) { return {z.re, -z.im}; }
 double norm2(double x) { return x * x; }
@@ -41,6 +51,18 @@ double modulus(double x) { return std::abs(x); }
 double modulus(Wide z) { return checked_sqrt(norm2(z)); }
 float real_part(float x) { return x; }
 float real_part(std::complex<float> z) { return z.real(); }
+
+// The norm of a column or row part from its squared norm, summed in double.
+// The square is rounded to single before its root, as the Part has it; where
+// that rounding overflows (norms above about 1.8e19, themselves representable
+// up to 3.4e38) the root is taken of the double sum instead, so that every
+// other result keeps its bits. The rounding cannot vanish here: the callers
+// treat squares of at most 1.0E-20 as zero before they take the root.
+float norm_of_square_sum(double sum) {
+  const float square = narrow(sum);
+  if (std::isinf(square) && !std::isinf(sum)) return narrow(checked_sqrt(sum));
+  return narrow(checked_sqrt(square));
+}
 
 // sqrt(a^2 + b^2) of two single-precision values, carried in double.
 float hypotenuse(float a, float b) {
@@ -136,10 +158,9 @@ class Decomposition {
   void column_step(int k) {
     double sum = 0.0;
     for (int i = k; i <= m_; ++i) sum += norm2(widen(a_(i, k)));
-    float z = narrow(sum);
     d(k) = 0.0f;
-    if (z <= kNegligibleSquare) return;
-    z = narrow(checked_sqrt(z));
+    if (narrow(sum) <= kNegligibleSquare) return;
+    const float z = norm_of_square_sum(sum);
     d(k) = z;
     const float w = narrow(modulus(widen(a_(k, k))));
     const T q = w != 0.0f ? narrow(widen(a_(k, k)) / w) : T(1.0f);
@@ -149,21 +170,20 @@ class Decomposition {
     for (int j = k + 1; j <= n_ + p_; ++j) {
       decltype(widen(T{})) dot{};
       for (int i = k; i <= m_; ++i) dot = dot + conj(widen(a_(i, k))) * widen(a_(i, j));
-      const auto r = widen(narrow(dot / scale));
+      const auto r = single(dot / scale);
       for (int i = k; i <= m_; ++i) a_(i, j) = narrow(widen(a_(i, j)) - r * widen(a_(i, k)));
     }
     const auto pivot = widen(a_(k, k));
-    const auto phase = widen(narrow(-conj(pivot) / modulus(pivot)));
+    const auto phase = single(-conj(pivot) / modulus(pivot));
     for (int j = k + 1; j <= n_ + p_; ++j) a_(k, j) = narrow(phase * widen(a_(k, j)));
   }
 
   void row_step(int k) {
     double sum = 0.0;
     for (int j = k + 1; j <= n_; ++j) sum += norm2(widen(a_(k, j)));
-    float z = narrow(sum);
     e(k + 1) = 0.0f;
-    if (z <= kNegligibleSquare) return;
-    z = narrow(checked_sqrt(z));
+    if (narrow(sum) <= kNegligibleSquare) return;
+    const float z = norm_of_square_sum(sum);
     e(k + 1) = z;
     const float w = narrow(modulus(widen(a_(k, k + 1))));
     const T q = w != 0.0f ? narrow(widen(a_(k, k + 1)) / w) : T(1.0f);
@@ -172,11 +192,11 @@ class Decomposition {
     for (int i = k + 1; i <= m_; ++i) {
       decltype(widen(T{})) dot{};
       for (int j = k + 1; j <= n_; ++j) dot = dot + conj(widen(a_(k, j))) * widen(a_(i, j));
-      const auto r = widen(narrow(dot / scale));
+      const auto r = single(dot / scale);
       for (int j = k + 1; j <= n_; ++j) a_(i, j) = narrow(widen(a_(i, j)) - r * widen(a_(k, j)));
     }
     const auto pivot = widen(a_(k, k + 1));
-    const auto phase = widen(narrow(-conj(pivot) / modulus(pivot)));
+    const auto phase = single(-conj(pivot) / modulus(pivot));
     for (int i = k + 1; i <= m_; ++i) a_(i, k + 1) = narrow(widen(a_(i, k + 1)) * phase);
   }
 
@@ -365,13 +385,13 @@ class Decomposition {
       if (d(k) == 0.0f) continue;
       const auto pivot = widen(a_(k, k));
       const double size = modulus(pivot);
-      const auto phase = widen(narrow(-pivot / size));
+      const auto phase = single(-pivot / size);
       for (int j = 1; j <= nl_; ++j) u_(k, j) = narrow(phase * widen(u_(k, j)));
       const double scale = size * d(k);
       for (int j = 1; j <= nl_; ++j) {
         decltype(widen(T{})) dot{};
         for (int i = k; i <= m_; ++i) dot = dot + conj(widen(a_(i, k))) * widen(u_(i, j));
-        const auto r = widen(narrow(dot / scale));
+        const auto r = single(dot / scale);
         for (int i = k; i <= m_; ++i) u_(i, j) = narrow(widen(u_(i, j)) - r * widen(a_(i, k)));
       }
     }
@@ -383,13 +403,13 @@ class Decomposition {
       if (e(k + 1) == 0.0f) continue;
       const auto pivot = widen(a_(k, k + 1));
       const double size = modulus(pivot);
-      const auto phase = widen(narrow(-conj(pivot) / size));
+      const auto phase = single(-conj(pivot) / size);
       for (int j = 1; j <= nr_; ++j) v_(k + 1, j) = narrow(phase * widen(v_(k + 1, j)));
       const double scale = size * e(k + 1);
       for (int j = 1; j <= nr_; ++j) {
         decltype(widen(T{})) dot{};
         for (int i = k + 1; i <= n_; ++i) dot = dot + widen(a_(k, i)) * widen(v_(i, j));
-        const auto r = widen(narrow(dot / scale));
+        const auto r = single(dot / scale);
         for (int i = k + 1; i <= n_; ++i) v_(i, j) = narrow(widen(v_(i, j)) - r * conj(widen(a_(k, i))));
       }
     }

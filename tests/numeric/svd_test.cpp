@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/termination.hpp"
@@ -48,6 +50,73 @@ void decompose(Problem<float>& q) {
 }
 void decompose(Problem<cf>& q) { libfile::CSVD(q.a, q.l1, q.l2, q.m, q.n, q.p, q.nl, q.nr, q.s, q.u, q.v); }
 
+// FNV-1a over the bytes of arrays.
+struct Digest {
+  std::uint64_t value = 14695981039346656037ull;
+  template <class T>
+  void add(const std::vector<T>& x) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(x.data());
+    for (std::size_t i = 0; i < x.size() * sizeof(T); ++i) {
+      value ^= byte[i];
+      value *= 1099511628211ull;
+    }
+  }
+};
+
+// SplitMix64; an element is k 2^-20 with k uniform in [-2^20, 2^20), times a
+// power of two.
+struct Exact {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  float element(int exponent) {
+    const auto k = static_cast<std::int64_t>(next() >> 43) - (std::int64_t{1} << 20);
+    return std::ldexp(static_cast<float>(k), exponent - 20);
+  }
+};
+
+template <class T>
+T exact_element(Exact& g, int exponent) {
+  if constexpr (std::is_same_v<T, float>) {
+    return g.element(exponent);
+  } else {
+    const float re = g.element(exponent);
+    return {re, g.element(exponent)};
+  }
+}
+
+// Every output bit of the decomposition of 48 matrices built from exact
+// binary fractions (no library function involved), elements up to 2^-40, 1,
+// 2^30 and 2^60 (squared norms all within the single range), folded into one
+// digest.
+template <class T>
+std::uint64_t svd_digest() {
+  Exact g{20261214};
+  Digest digest;
+  const int shapes[][3] = {{1, 1, 1}, {3, 3, 0}, {5, 3, 2}, {4, 6, 1}, {9, 9, 0}, {12, 7, 3}};
+  for (const auto& shape : shapes) {
+    for (const int exponent : {-40, 0, 30, 60}) {
+      for (const bool vectors : {false, true}) {
+        const int m = shape[0], n = shape[1], p = shape[2];
+        Problem<T> q(std::max(m, n), n + p, m, n, p, vectors ? std::max(m, n) : 0, vectors ? n : 0);
+        for (int j = 1; j <= n + p; ++j) {
+          for (int i = 1; i <= m; ++i) q.A(i, j) = exact_element<T>(g, exponent);
+        }
+        decompose(q);
+        digest.add(q.a);
+        digest.add(q.s);
+        digest.add(q.u);
+        digest.add(q.v);
+      }
+    }
+  }
+  return digest.value;
+}
+
 cd wide(float x) { return x; }
 cd wide(cf z) { return {z.real(), z.imag()}; }
 
@@ -87,26 +156,27 @@ struct Shape {
 };
 
 // A random M x N matrix (zero rows appended up to N when N > M) and P
-// further columns: A = U S V^H over rows 1..M, V orthonormal, U's columns
-// (M >= N) or rows (M < N) orthonormal, S sorted and non-negative, and the
-// further columns returned as U^H times them.
+// further columns, elements up to `scale` in modulus: A = U S V^H over rows
+// 1..M, V orthonormal, U's columns (M >= N) or rows (M < N) orthonormal, S
+// sorted and non-negative, and the further columns returned as U^H times
+// them.
 template <class T>
-void check_random_decomposition(const Shape& shape, std::mt19937_64& rng) {
+void check_random_decomposition(const Shape& shape, std::mt19937_64& rng, float scale = 1.0f) {
   const int m = shape.m, n = shape.n, p = shape.p;
-  SCOPED_TRACE(::testing::Message() << m << " x " << n << ", " << p << " further");
+  SCOPED_TRACE(::testing::Message() << m << " x " << n << ", " << p << " further, scale " << scale);
   const int rows = std::max(m, n);
   const int nl = std::max(m, n);
   Problem<T> q(rows + 1, n + p + 1, m, n, p, nl, n);
   double norm = 0.0;
   for (int j = 1; j <= n + p; ++j) {
     for (int i = 1; i <= m; ++i) {
-      q.A(i, j) = random_element<T>(rng);
+      q.A(i, j) = random_element<T>(rng) * scale;
       if (j <= n) norm += std::norm(wide(q.A(i, j)));
     }
   }
   norm = std::sqrt(norm);
   const Problem<T> given = q;
-  decompose(q);
+  ASSERT_NO_THROW(decompose(q));
 
   const double tolerance = 10.0 * rows * kFloatEps;
   for (int k = 1; k <= n; ++k) {
@@ -164,6 +234,156 @@ TEST(Rsvd, RandomMatricesDecompose) {
 TEST(Csvd, RandomMatricesDecompose) {
   std::mt19937_64 rng(2026);
   for (const Shape& shape : kShapes) check_random_decomposition<cf>(shape, rng);
+}
+
+// Column and row norms above about 1.8e19 have squares beyond the single
+// range: their norms come from the root of the double sum. Up to 1.8e19 (1e19
+// here) nothing changes; see OrdinaryInputsKeepTheirBits.
+const float kLargeScales[] = {1e19f, 1e20f, 1e30f};
+const Shape kLargeShapes[] = {{2, 2, 0}, {1, 1, 1}, {5, 1, 1}, {6, 3, 2}, {10, 7, 1}, {3, 5, 1}, {12, 12, 0}};
+
+TEST(Rsvd, RandomMatricesNearTheSinglePrecisionLimitDecompose) {
+  std::mt19937_64 rng(1020);
+  for (const float scale : kLargeScales) {
+    for (const Shape& shape : kLargeShapes) check_random_decomposition<float>(shape, rng, scale);
+  }
+}
+
+TEST(Csvd, RandomMatricesNearTheSinglePrecisionLimitDecompose) {
+  std::mt19937_64 rng(1030);
+  for (const float scale : kLargeScales) {
+    for (const Shape& shape : kLargeShapes) check_random_decomposition<cf>(shape, rng, scale);
+  }
+}
+
+// Rows (s, s), (s, -s): s sqrt 2 times an orthogonal matrix; rows (s, i s),
+// (s, -s): singular values s sqrt(2 + sqrt 2) and s sqrt(2 - sqrt 2). The
+// 2 x 2 matrix at 1e20 ended with a domain error before the root of the
+// double sum was taken.
+TEST(Svd, TwoByTwoNearTheSinglePrecisionLimit) {
+  const double orthonormal = 10.0 * 2 * kFloatEps;  // as for the random matrices
+  for (const float scale : kLargeScales) {
+    SCOPED_TRACE(scale);
+    const double s = scale;
+    Problem<float> r(2, 2, 2, 2, 0, 2, 2);
+    r.A(1, 1) = r.A(1, 2) = r.A(2, 1) = scale;
+    r.A(2, 2) = -scale;
+    ASSERT_NO_THROW(decompose(r));
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_NEAR(r.S(k), std::sqrt(2.0) * s, 4 * kFloatEps * s) << "S(" << k << ")";
+    EXPECT_LE(orthonormality_error(r.u, 2, 2, 2), orthonormal);
+    EXPECT_LE(orthonormality_error(r.v, 2, 2, 2), orthonormal);
+
+    Problem<cf> c(2, 2, 2, 2, 0, 2, 2);
+    c.A(1, 1) = c.A(2, 1) = cf(scale, 0.0f);
+    c.A(1, 2) = cf(0.0f, scale);
+    c.A(2, 2) = cf(-scale, 0.0f);
+    ASSERT_NO_THROW(decompose(c));
+    EXPECT_NEAR(c.S(1), std::sqrt(2.0 + std::sqrt(2.0)) * s, 4 * kFloatEps * s);
+    EXPECT_NEAR(c.S(2), std::sqrt(2.0 - std::sqrt(2.0)) * s, 4 * kFloatEps * s);
+    EXPECT_LE(orthonormality_error(c.u, 2, 2, 2), orthonormal);
+    EXPECT_LE(orthonormality_error(c.v, 2, 2, 2), orthonormal);
+  }
+}
+
+// Results recorded in full before the norms near the limit were mended
+// (commit 4cde06f, as its source computes them: its g++ -O3 build lost the
+// single rounding of CSVD's reflection and phase factors, its -O2 and clang
+// builds did not): inputs whose squared norms stay within the single range
+// give them to the last bit, in every build.
+TEST(Svd, OrdinaryInputsKeepTheirBits) {
+  {
+    SCOPED_TRACE("real 4 x 3, one further column");
+    Problem<float> q(4, 4, 4, 3, 1, 4, 3);
+    const float given[4][4] = {{1, 2, 3, 1}, {4, 5, 6.5f, -2}, {7, 8.25f, -9, 3}, {0.5f, -1, 2, 0.25f}};
+    for (int i = 1; i <= 4; ++i) {
+      for (int j = 1; j <= 4; ++j) q.A(i, j) = given[i - 1][j - 1];
+    }
+    decompose(q);
+    const std::vector<float> a{0x1.24760cp+3, 0x1p+2,         0x1.cp+2,       0x1p-1,
+                               0x1.44897p+4,  -0x1.cc3628p+2, 0x1.3bc188p+1,  -0x1.2748a2p+1,
+                               -0x1.037a7p+2, -0x1.24b94cp+4, 0x1.c09d2cp+2,  0x1.db0886p+1,
+                               0x1.63d1cp+1,  0x1.96e5b4p+0,  -0x1.f6c9acp-5, 0x1.f35b98p+0};
+    const std::vector<float> s{0x1.c63b34p+3, 0x1.3c689ep+3, 0x1.245acap+0, 0x1.cp+2};
+    const std::vector<float> u{-0x1.d166cap-8, 0x1.423a68p-4,  0x1.fb39e8p-1,  -0x1.c6aa74p-4,
+                               -0x1.809cp-2,   -0x1.d4e6fcp-1, 0x1.c594ap-5,   -0x1.0c06e4p-3,
+                               0x1.8e885ep-2,  -0x1.1c078p-5,  -0x1.8d6722p-4, -0x1.d4ac36p-1,
+                               0x1.aea166p-1,  -0x1.91aea8p-2, 0x1.3f6df4p-4,  0x1.74ef18p-2};
+    const std::vector<float> v{0x1.0339e4p-1,  0x1.387ae8p-1,  -0x1.37eec4p-1, 0x1.cp+2,
+                               -0x1.80ea3ap-2, -0x1.eb28dep-2, -0x1.95f2fap-1, 0x1.cp+2,
+                               -0x1.8d5facp-1, 0x1.42c938p-1,  -0x1.b8334ep-7, 0x1.cp+2,
+                               0x1.cp+2,       0x1.cp+2,       0x1.cp+2,       0x1.cp+2};
+    EXPECT_EQ(q.a, a);
+    EXPECT_EQ(q.s, s);
+    EXPECT_EQ(q.u, u);
+    EXPECT_EQ(q.v, v);
+  }
+  {
+    SCOPED_TRACE("complex 3 x 2, one further column");
+    Problem<cf> q(3, 3, 3, 2, 1, 3, 2);
+    const cf given[3][3] = {
+        {{1, 2}, {0.5f, -1}, {1, 0}}, {{-3, 0.25f}, {2, 2}, {0, 1}}, {{0, -1}, {4, -0.5f}, {2, -2}}};
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) q.A(i, j) = given[i - 1][j - 1];
+    }
+    decompose(q);
+    const std::vector<cf> a{{0x1.5e29f6p+1, 0x1.5e29f6p+2},
+                            {-0x1.8p+1, 0x1p-2},
+                            {0x0p+0, -0x1p+0},
+                            {-0x1.acc02ap+1, -0x1.28d3cep+1},
+                            {-0x1.65834p+2, -0x1.06d3f8p+1},
+                            {-0x1.87ee52p+1, 0x1.98dfbep+1},
+                            {0x1.9c9612p+0, 0x1.92a84ap-1},
+                            {-0x1.47e006p+1, 0x1.561cfap-2},
+                            {0x1.4d105ep-2, -0x1.2820acp-4}};
+    const std::vector<float> s{0x1.5d1a58p+2, 0x1.a4d06p+1, 0x1.cp+2};
+    const std::vector<cf> u{
+        {-0x1.cc609ap-4, -0x1.68e12ap-2}, {0x1.6b733ep-1, 0x1.eb399ap-5},   {0x1.f0a016p-2, -0x1.63649p-2},
+        {-0x1.f5e474p-3, -0x1.813582p-2}, {0x1.9c1f82p-2, -0x1.1e7f06p-3},  {-0x1.bb659ep-2, 0x1.4f80d2p-1},
+        {0x1.2cfd7p-1, -0x1.1fd142p-1},   {-0x1.df5846p-3, -0x1.0323bap-1}, {0x1.49adbap-3, 0x1.41433ap-5}};
+    const std::vector<cf> v{{-0x1.e53b5ep-2, 0x0p+0},
+                            {0x1.72b32p-1, -0x1.00a364p-1},
+                            {0x1.cp+2, 0x0p+0},
+                            {-0x1.c2de14p-1, 0x0p+0},
+                            {-0x1.8ef432p-2, 0x1.1432e8p-2},
+                            {0x1.cp+2, 0x0p+0},
+                            {0x1.cp+2, 0x0p+0},
+                            {0x1.cp+2, 0x0p+0},
+                            {0x1.cp+2, 0x0p+0}};
+    EXPECT_EQ(q.a, a);
+    EXPECT_EQ(q.s, s);
+    EXPECT_EQ(q.u, u);
+    EXPECT_EQ(q.v, v);
+  }
+  {
+    SCOPED_TRACE("1e19: squared norms just inside the single range");
+    const float scale = 1e19f;
+    Problem<float> r(2, 2, 2, 2, 0, 2, 2);
+    r.A(1, 1) = r.A(1, 2) = r.A(2, 1) = scale;
+    r.A(2, 2) = -scale;
+    decompose(r);
+    EXPECT_EQ(r.S(1), 0x1.8885eap+63f);
+    EXPECT_EQ(r.S(2), 0x1.8885eap+63f);
+    EXPECT_EQ(r.u, (std::vector<float>{0x1.6a09e8p-1f, 0x1.6a09e8p-1f, -0x1.6a09e8p-1f, 0x1.6a09e6p-1f}));
+    EXPECT_EQ(r.v, (std::vector<float>{1.0f, 0.0f, 0.0f, -1.0f}));
+    Problem<cf> c(2, 2, 2, 2, 0, 2, 2);
+    c.A(1, 1) = c.A(2, 1) = cf(scale, 0.0f);
+    c.A(1, 2) = cf(0.0f, scale);
+    c.A(2, 2) = cf(-scale, 0.0f);
+    decompose(c);
+    EXPECT_EQ(c.S(1), 0x1.006d96p+64f);
+    EXPECT_EQ(c.S(2), 0x1.a8dd28p+62f);
+    EXPECT_EQ(c.u, (std::vector<cf>{{-0x1.4e7aeap-1f, 0x1.1517a8p-2f},
+                                    {-0x1.4e7aeap-1f, -0x1.1517a6p-2f},
+                                    {-0x1.1517a4p-2f, -0x1.4e7aeap-1f},
+                                    {-0x1.1517acp-2f, 0x1.4e7aeap-1f}}));
+    EXPECT_EQ(c.v, (std::vector<cf>{{-0x1.6a09e4p-1f, 0.0f},
+                                    {0x1.fffffcp-2f, 0x1.fffffep-2f},
+                                    {-0x1.6a09e6p-1f, 0.0f},
+                                    {-0x1.fffff8p-2f, -0x1.fffffap-2f}}));
+  }
+  EXPECT_EQ(svd_digest<float>(), 0x421ea96e0f2e0193u);
+  EXPECT_EQ(svd_digest<cf>(), 0x6e8b32e5cc0e5789u);
 }
 
 TEST(Rsvd, NegativeDiagonalSignGoesIntoU) {
