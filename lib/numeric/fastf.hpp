@@ -1,11 +1,9 @@
 // Forward fast Fourier transform, radix 2, in place.
 //
-// Conventions for the whole library: arrays are indexed from 0 here and from
-// 1 in the routine descriptions (element k there is index k - 1 here); the
-// transform is unscaled with the exponent sign minus,
+// Positions are counted from 1 in these comments. Sign, scale and bin order
+// are those of docs/design.md, "Conventions": unscaled, exponent sign minus,
 //   X(k) = sum over n of x(n) exp(-2 pi i (n-1)(k-1) / N),
-// and leaves the bins in transform order (bin 1 the zero frequency, bin
-// N/2 + 1 the Nyquist frequency, the negative frequencies above it).
+// bins left in transform order.
 #pragma once
 
 #include <cstddef>

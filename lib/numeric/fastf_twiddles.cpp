@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numeric/single_precision_pi.hpp"
+
 namespace libfile::fastf_internal {
 
 Rotation stage_rotation(int le1) {

@@ -11,8 +11,6 @@
 
 namespace libfile::fastf_internal {
 
-inline constexpr float kPiSingle = 3.1415927f;
-
 inline constexpr int kTableLog2 = 16;
 inline constexpr int kTableEntries = 1 << kTableLog2;
 inline constexpr int kLargestTabledStage = kTableEntries / 2;  // 2^15: every stage of N <= 65536
