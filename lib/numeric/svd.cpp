@@ -53,7 +53,7 @@ float real_part(float x) { return x; }
 float real_part(std::complex<float> z) { return z.real(); }
 
 // The norm of a column or row part from its squared norm, summed in double.
-// The square is rounded to single before its root, as the Part has it; where
+// The square is rounded to single before its root, as the method has it; where
 // that rounding overflows (norms above about 1.8e19, themselves representable
 // up to 3.4e38) the root is taken of the double sum instead, so that every
 // other result keeps its bits. The rounding cannot vanish here: the callers
