@@ -1,6 +1,7 @@
 #include "numeric/cpoly.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "numeric/cpoly_arithmetic.hpp"
@@ -86,15 +87,23 @@ void store_moduli(RootFinderArea& g) {
   for (int i = 0; i < g.nn; ++i) g.shr[i] = CMOD(g.pr[i], g.pi[i]);
 }
 
-// Scales p so that its coefficient moduli lie in a safe range.
-void scale_coefficients(RootFinderArea& g, double smalno, double base) {
+// Scales p so that its coefficient moduli lie in a safe range; false when a
+// coefficient is infinite afterwards (given so, or overflowed by the factor
+// when the moduli span more than the double range), which the shifts cannot
+// work with.
+bool scale_coefficients(RootFinderArea& g, double smalno, double base) {
   store_moduli(g);
   const double factor = QSCALE(g.nn, first(g.shr, g.nn), g.eta, g.infin, smalno, base);
-  if (factor == 1.0) return;
-  for (int i = 0; i < g.nn; ++i) {
-    g.pr[i] = factor * g.pr[i];
-    g.pi[i] = factor * g.pi[i];
+  if (factor != 1.0) {
+    for (int i = 0; i < g.nn; ++i) {
+      g.pr[i] = factor * g.pr[i];
+      g.pi[i] = factor * g.pi[i];
+    }
   }
+  for (int i = 0; i < g.nn; ++i) {
+    if (std::isinf(g.pr[i]) || std::isinf(g.pi[i])) return false;
+  }
+  return true;
 }
 
 // Up to two passes of stage 1 and nine shifts on the circle of the Cauchy
@@ -168,7 +177,10 @@ void CPOLY(std::span<const double> opr, std::span<const double> opi, int degree,
     g.pr[i] = opr[i];
     g.pi[i] = opi[i];
   }
-  scale_coefficients(g, smalno, base);
+  if (!scale_coefficients(g, smalno, base)) {
+    fail = 1;
+    return;
+  }
   while (g.nn > 2) {
     double zr = 0.0, zi = 0.0;
     if (!find_one_zero(g, direction, zr, zi)) {

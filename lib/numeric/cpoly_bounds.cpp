@@ -21,12 +21,13 @@ double horner(std::span<const double> pt, double x) {
 }
 
 // Chops x by tenths while the polynomial stays positive (or not a number) at
-// the chopped point; stops when that point is no longer positive.
+// the chopped point; stops when that point is no longer positive and finite
+// (an infinite x would never shrink).
 double chop(std::span<const double> pt, double x) {
   for (;;) {
     const double trial = 0.1 * x;
     const double f = horner(pt, trial);
-    if (f <= 0.0 || !(trial > 0.0)) return x;
+    if (f <= 0.0 || !(trial > 0.0) || std::isinf(trial)) return x;
     x = trial;
   }
 }

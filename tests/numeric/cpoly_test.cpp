@@ -223,6 +223,10 @@ TEST(Cpoly, DegenerateCallsSetTheFlagAndWriteNothing) {
       {"leading coefficient zero", {0.0, 1.0, 2.0}, 2, 1},
       {"leading coefficient zero, degree 1", {0.0, 5.0}, 1, 1},
       {"negative degree", {1.0}, -1, 1},
+      {"moduli spanning more than the double range",
+       {1e-30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1e300},
+       20,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -675,6 +679,9 @@ TEST(Cauchy, RefusesCountsBelowTwoAndEndsOnNotANumber) {
   // A not-a-number inside: the chop and the Newton steps stop all the same.
   std::vector<double> odd{1.0, std::numeric_limits<double>::quiet_NaN(), 1.0}, w3(3);
   EXPECT_TRUE(std::isnan(libfile::CAUCHY(3, odd, w3)));
+  // An infinite constant term: the first estimate is infinite and cannot be chopped.
+  std::vector<double> huge{1.0, 0.0, -std::numeric_limits<double>::infinity()};
+  EXPECT_FALSE(std::isfinite(libfile::CAUCHY(3, huge, w3)));
 }
 
 TEST(Qscale, PowerOfTheBaseOrOne) {
