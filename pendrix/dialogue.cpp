@@ -77,12 +77,12 @@ Sampling ask_sampling() {
   return s;
 }
 
-int ask_radius(int nrec) {
+int ask_radius(int nfft) {
   for (;;) {
     write_lines({"-------------------------------------", "Radius of smoothing window for the",
                  "periodograms frequency averaging = ?"});
     int radius = 0;
-    if (read_answer(radius) && radius >= 1 && radius <= nrec - 1) return radius;
+    if (read_answer(radius) && radius >= 1 && radius <= nfft - 1) return radius;
   }
 }
 

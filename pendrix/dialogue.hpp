@@ -20,7 +20,7 @@ void open_cross_periodogram_file();
 // Real or complex series, periods or frequencies, and the sampling.
 Sampling ask_sampling();
 
-// The smoothing radius, from 1 to nrec - 1 (nrec >= 2); others are asked again.
-int ask_radius(int nrec);
+// The smoothing radius, from 1 to nfft - 1 (nfft >= 2); others are asked again.
+int ask_radius(int nfft);
 
 }  // namespace pendrix

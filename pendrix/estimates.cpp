@@ -3,13 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/single_precision_pi.hpp"
 #include "runtime/checked_math.hpp"
 
 namespace pendrix {
 
 namespace {
-
-constexpr float kPiSingle = 3.1415927f;
 
 // |c + i q|^2 rounded to single; kept in double when that rounding would
 // overflow or fall below the normal range, so that large and small finite
@@ -26,7 +25,7 @@ double squared_magnitude(float c, float q) {
 float phase(float cs, float sn) {
   const float fi = static_cast<float>(std::atan(static_cast<double>(sn) / cs));
   if ((fi >= 0.0f && sn < 0.0f) || (fi <= 0.0f && cs < 0.0f)) {
-    return static_cast<float>(static_cast<double>(fi) + kPiSingle);
+    return static_cast<float>(static_cast<double>(fi) + libfile::kPiSingle);
   }
   return fi;
 }

@@ -18,7 +18,7 @@ void pendrix_main() {
   libfile::console().record({"Output file: Freq./Per., Gamma^2, Amp, Cos, Sin, Fi, Sxx, Syy"});
   const Sampling sampling = ask_sampling();
   libfile::OPFILE(kUnit, "NEW");
-  smooth_table(table, ask_radius(table.nrec()));
+  smooth_table(table, ask_radius(table.nfft()));
   write_transfer_function(table, sampling, input_is_x);
 }
 

@@ -9,19 +9,19 @@ namespace pendrix {
 namespace {
 
 // The bin (counted from 1) that position m of the window reads.
-std::int64_t wrapped_bin(std::int64_t m, std::int64_t nrec) {
-  if (m <= 0) return m + nrec;
-  if (m > nrec) return m - nrec + 1;
+std::int64_t wrapped_bin(std::int64_t m, std::int64_t nfft) {
+  if (m <= 0) return m + nfft;
+  if (m > nfft) return m - nfft + 1;
   return m;
 }
 
 void smooth_row(const std::vector<float>& row, std::vector<float>& smoothed, int radius) {
-  const std::int64_t nrec = static_cast<std::int64_t>(row.size());
+  const std::int64_t nfft = static_cast<std::int64_t>(row.size());
   const double width = 2.0 * radius + 1.0;
-  for (std::int64_t i = 1; i <= nrec; ++i) {
+  for (std::int64_t i = 1; i <= nfft; ++i) {
     double sum = 0.0;
     for (std::int64_t m = i - radius; m <= i + radius; ++m) {
-      sum += row[static_cast<std::size_t>(wrapped_bin(m, nrec) - 1)];
+      sum += row[static_cast<std::size_t>(wrapped_bin(m, nfft) - 1)];
     }
     smoothed[static_cast<std::size_t>(i - 1)] = static_cast<float>(sum / width);
   }

@@ -41,21 +41,21 @@ bool is_power_of_two(int n) {
   return false;
 }
 
-void check_record_count(int nrec) {
-  if (!is_power_of_two(nrec)) {
+void check_record_count(int count) {
+  if (!is_power_of_two(count)) {
     libfile::console().record({"Number of records must be integer 2**m !"});
     libfile::stop();
   }
   // One record leaves no smoothing radius and no frequency step.
-  if (nrec < 2) libfile::stop("Number of records must be at least 2 !");
+  if (count < 2) libfile::stop("Number of records must be at least 2 !");
 }
 
-SpectraTable read_records(libfile::TextFile& file, int nrec) {
+SpectraTable read_records(libfile::TextFile& file, int count) {
   SpectraTable table;
-  for (std::vector<float>& row : table.rows) row.resize(static_cast<std::size_t>(nrec));
+  for (std::vector<float>& row : table.rows) row.resize(static_cast<std::size_t>(count));
   libfile::console().record({"Reading from the disk..."});
   Record r;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(nrec); ++k) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
     if (!read_record(file.reader(), r)) file.fail("a record counted before can no longer be read");
     table.rows[SpectraTable::kFxx][k] = r.fxx;
     table.rows[SpectraTable::kFyy][k] = r.fyy;
@@ -69,9 +69,9 @@ SpectraTable read_records(libfile::TextFile& file, int nrec) {
 
 SpectraTable read_spectra_table(bool input_is_x) {
   libfile::TextFile& file = libfile::units().file(kUnit);
-  const int nrec = count_records(file);
-  check_record_count(nrec);
-  SpectraTable table = read_records(file, nrec);
+  const int count = count_records(file);
+  check_record_count(count);
+  SpectraTable table = read_records(file, count);
   libfile::units().close(kUnit);
   if (input_is_x) {
     for (float& im : table.rows[SpectraTable::kIm]) im = -im;

@@ -1,5 +1,5 @@
-// The cross-periodogram file read into memory: four rows of Nrec bins in
-// transform order.
+// The cross-periodogram file read into memory: four rows of nfft bins in
+// transform order, one record a bin.
 #pragma once
 
 #include <array>
@@ -11,7 +11,8 @@ struct SpectraTable {
   // Rows: Fxx, Fyy, and the real and imaginary parts of the cross-spectrum.
   enum Row { kFxx = 0, kFyy = 1, kRe = 2, kIm = 3 };
   std::array<std::vector<float>, 4> rows;
-  int nrec() const { return static_cast<int>(rows[0].size()); }
+  // The transform length of the series behind the file: the number of records.
+  int nfft() const { return static_cast<int>(rows[0].size()); }
 };
 
 // Counts the records of the open cross-periodogram file (four numbers each, up

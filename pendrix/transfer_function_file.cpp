@@ -6,22 +6,17 @@
 #include "abscissa.hpp"
 #include "dialogue.hpp"
 #include "estimates.hpp"
+#include "numeric/single_precision_pi.hpp"
 #include "runtime/numeric_field.hpp"
 #include "runtime/units.hpp"
 
 namespace pendrix {
 
-namespace {
-
-constexpr float kTwoPiSingle = 6.2831855f;
-
-}  // namespace
-
 void write_transfer_function(const SpectraTable& table, const Sampling& s, bool input_is_x) {
   libfile::TextFile& file = libfile::units().file(kUnit);
-  const int nrec = table.nrec();
-  const int nout = s.complex ? nrec : nrec / 2;
-  const float scale = static_cast<float>(static_cast<double>(kTwoPiSingle) * nout);
+  const int nfft = table.nfft();
+  const int nout = s.complex ? nfft : nfft / 2;
+  const float scale = static_cast<float>(static_cast<double>(libfile::kTwoPiSingle) * nout);
   const auto& rows = table.rows;
   std::string record;
   for (int i = 2; i <= nout; ++i) {
@@ -30,7 +25,7 @@ void write_transfer_function(const SpectraTable& table, const Sampling& s, bool 
     const BinEstimate e =
         estimate_bin(sxx, syy, rows[SpectraTable::kRe][k], rows[SpectraTable::kIm][k], input_is_x);
     record.clear();
-    for (const float value : {static_cast<float>(abscissa(s, nrec, i)), e.gamma2, e.amp, e.cos, e.sin, e.fi,
+    for (const float value : {static_cast<float>(abscissa(s, nfft, i)), e.gamma2, e.amp, e.cos, e.sin, e.fi,
                               sxx / scale, syy / scale}) {
       libfile::append_numeric_field(record, value);
     }

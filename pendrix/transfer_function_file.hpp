@@ -1,5 +1,5 @@
-// The transfer-function file: one record a bin, from bin 2 to Nout (Nrec/2 for
-// real series, Nrec for complex series), each of eight 15-character numeric
+// The transfer-function file: one record a bin, from bin 2 to Nout (nfft/2 for
+// real series, nfft for complex series), each of eight 15-character numeric
 // fields: period or frequency, Gamma^2, Amp, Cos, Sin, Fi, Sxx/S, Syy/S with
 // S = 2 pi Nout.
 #pragma once

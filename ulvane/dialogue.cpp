@@ -41,7 +41,7 @@ float ask_max_period(int band) {
   }
 }
 
-PeriodBand ask_band(int band) {
+libfile::PeriodBand ask_band(int band) {
   for (;;) {
     const float min_period = ask_min_period(band);
     const float max_period = ask_max_period(band);
@@ -76,18 +76,18 @@ void open_files() {
 int ask_window_length(std::int64_t nmin) {
   for (;;) {
     console().record({"What is the length of the moving time window= ?"});
-    int window = 0;
-    if (!read_answer(window)) continue;
-    if (window < kMinWindow || (window < nmin && window < kMinPlannedWindow)) {
+    int leng = 0;
+    if (!read_answer(leng)) continue;
+    if (leng < kMinWindow || (leng < nmin && leng < kMinPlannedWindow)) {
       console().record({"Too short !"});
       continue;
     }
-    if (window > nmin) window = static_cast<int>(nmin);
-    if (window > kMaxWindow) {
+    if (leng > nmin) leng = static_cast<int>(nmin);
+    if (leng > kMaxWindow) {
       console().record({"Too long !"});
       continue;
     }
-    return window;
+    return leng;
   }
 }
 

@@ -1,13 +1,15 @@
 #include "interval_loop.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 
-#include "band_removal.hpp"
 #include "cleaning.hpp"
 #include "numeric/fastf.hpp"
 #include "numeric/ltrend.hpp"
+#include "numeric/outlier_clipping.hpp"
+#include "numeric/period_band.hpp"
 #include "runtime/console.hpp"
 #include "runtime/time_series_reader.hpp"
 #include "runtime/units.hpp"
@@ -16,6 +18,8 @@
 namespace ulvane {
 
 namespace {
+
+constexpr int kClipPasses = 4;
 
 using Samples = std::span<float>;
 
@@ -47,8 +51,8 @@ class Overlap {
 
   std::size_t length() const { return xr_.size(); }
 
-  void save(const Workspace& w, std::size_t window) {
-    const std::size_t from = window - length();
+  void save(const Workspace& w, std::size_t leng) {
+    const std::size_t from = leng - length();
     save_part(w.xr, xr_, from);
     save_part(w.yr, yr_, from);
     save_part(w.xi, xi_, from);
@@ -71,31 +75,33 @@ class Overlap {
   std::vector<float> xr_, yr_, xi_, yi_;
 };
 
-void clean_real_interval(const Options& options, Workspace& w, int window) {
-  const Samples x(w.xr.data(), static_cast<std::size_t>(window));
-  const Samples y(w.yr.data(), static_cast<std::size_t>(window));
+void clean_real_interval(const Options& options, Workspace& w, int leng) {
+  const Samples x(w.xr.data(), static_cast<std::size_t>(leng));
+  const Samples y(w.yr.data(), static_cast<std::size_t>(leng));
   if (options.remove_trend) {
-    libfile::LTREND(x, window);
-    libfile::LTREND(y, window);
+    libfile::LTREND(x, leng);
+    libfile::LTREND(y, leng);
   }
   if (options.differentiate) {
-    DIFFER(x, window);
-    DIFFER(y, window);
+    DIFFER(x, leng);
+    DIFFER(y, leng);
   }
-  clip_outliers(x, y);
+  // The mean and the variance divide by the window length rounded to single.
+  const std::array<float*, 2> rows = {x.data(), y.data()};
+  libfile::clip_outliers(rows, leng, kClipPasses, libfile::ClipCount::single);
 }
 
 void taper_interval(const Settings& s, Workspace& w) {
   if (s.complex) {
-    SMOOCOS(s.ramp, s.window, w.xr, w.xi);
-    SMOOCOS(s.ramp, s.window, w.yr, w.yi);
+    SMOOCOS(s.ramp, s.leng, w.xr, w.xi);
+    SMOOCOS(s.ramp, s.leng, w.yr, w.yi);
   } else {
-    SMOOCOS(s.ramp, s.window, w.xr, w.yr);
+    SMOOCOS(s.ramp, s.leng, w.xr, w.yr);
   }
 }
 
 void pad_interval(const Settings& s, Workspace& w) {
-  const auto from = static_cast<std::ptrdiff_t>(s.window);
+  const auto from = static_cast<std::ptrdiff_t>(s.leng);
   if (!s.complex) {
     std::fill(w.xi.begin(), w.xi.end(), 0.0f);
     std::fill(w.yi.begin(), w.yi.end(), 0.0f);
@@ -123,24 +129,24 @@ void accumulate(Workspace& w, int k) {
 void average_periodograms(const Settings& s, Workspace& w) {
   SignalInput x(kUnitX, s.complex), y(kUnitY, s.complex);
   Overlap overlap(static_cast<std::size_t>(s.plan.intervals > 1 ? s.plan.overlay : 0), s.complex);
-  const std::size_t window = static_cast<std::size_t>(s.window);
+  const std::size_t leng = static_cast<std::size_t>(s.leng);
   for (int k = 1; k <= s.plan.intervals; ++k) {
     std::size_t start = 0;
     if (k >= 2) {
       overlap.restore(w);
       start = overlap.length();
     }
-    x.read(w.xr, w.xi, start, window);
-    y.read(w.yr, w.yi, start, window);
-    if (s.plan.intervals > 1) overlap.save(w, window);
-    if (!s.complex) clean_real_interval(s.options, w, s.window);
+    x.read(w.xr, w.xi, start, leng);
+    y.read(w.yr, w.yi, start, leng);
+    if (s.plan.intervals > 1) overlap.save(w, leng);
+    if (!s.complex) clean_real_interval(s.options, w, s.leng);
     taper_interval(s, w);
     pad_interval(s, w);
-    libfile::FASTF(w.xr, w.xi, s.nfour);
-    libfile::FASTF(w.yr, w.yi, s.nfour);
+    libfile::FASTF(w.xr, w.xi, s.nfft);
+    libfile::FASTF(w.yr, w.yi, s.nfft);
     if (!s.complex && s.options.suppress_bands) {
-      REMOVE(w.xr, w.xi, s.options.bands, s.nfour);
-      REMOVE(w.yr, w.yi, s.options.bands, s.nfour);
+      libfile::zero_bands(w.xr, w.xi, s.nfft, s.options.bands);
+      libfile::zero_bands(w.yr, w.yi, s.nfft, s.options.bands);
     }
     libfile::console().record({"The ", k, "-th interval was processed..."});
     accumulate(w, k);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "numeric/period_band.hpp"
+
 namespace ulvane {
 
 // Units of the three files.
@@ -10,22 +12,16 @@ inline constexpr int kUnitX = 1;
 inline constexpr int kUnitY = 2;
 inline constexpr int kUnitOut = 3;
 
-// A band of periods (in samples) whose bins are zeroed after the transform.
-struct PeriodBand {
-  float min_period = 0.0f;
-  float max_period = 0.0f;
-};
-
 // Cleaning of real series; never used for complex series.
 struct Options {
   bool remove_trend = false;
   bool differentiate = false;
   bool suppress_bands = false;
-  std::vector<PeriodBand> bands;
+  std::vector<libfile::PeriodBand> bands;  // zeroed after the transform
 };
 
 // Consecutive intervals share `overlay` samples; the shift between them is
-// window - overlay. One interval has no overlay.
+// leng - overlay. One interval has no overlay.
 struct IntervalPlan {
   int intervals = 1;
   int overlay = 0;
@@ -33,8 +29,8 @@ struct IntervalPlan {
 
 struct Settings {
   bool complex = false;
-  int window = 0;  // samples per interval, L
-  int nfour = 0;   // transform length, a power of two >= max(64, L)
+  int leng = 0;  // window length L: samples per interval
+  int nfft = 0;  // transform length, a power of two >= max(64, L)
   Options options;
   std::vector<float> ramp;  // taper ramp, L div 16 values
   IntervalPlan plan;

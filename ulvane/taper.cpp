@@ -3,16 +3,14 @@
 #include <cmath>
 #include <cstddef>
 
-namespace ulvane {
+#include "numeric/single_precision_pi.hpp"
 
-namespace {
-constexpr float kPiSingle = 3.1415927f;
-}
+namespace ulvane {
 
 std::vector<float> make_ramp(int m) {
   if (m <= 0) return {};
   if (m == 1) return {0.0f};
-  const float c = static_cast<float>(static_cast<double>(kPiSingle) / (m - 1));
+  const float c = static_cast<float>(static_cast<double>(libfile::kPiSingle) / (m - 1));
   std::vector<float> w(static_cast<std::size_t>(m));
   for (int i = 0; i < m; ++i)
     w[static_cast<std::size_t>(i)] = static_cast<float>((1.0 - std::cos(i * double{c})) * 0.5);

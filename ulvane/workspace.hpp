@@ -7,15 +7,15 @@
 namespace ulvane {
 
 struct Workspace {
-  explicit Workspace(int nfour)
-      : xr(size(nfour)),
-        xi(size(nfour)),
-        yr(size(nfour)),
-        yi(size(nfour)),
-        fxx(size(nfour)),
-        fyy(size(nfour)),
-        fxy_re(size(nfour)),
-        fxy_im(size(nfour)) {}
+  explicit Workspace(int nfft)
+      : xr(size(nfft)),
+        xi(size(nfft)),
+        yr(size(nfft)),
+        yi(size(nfft)),
+        fxx(size(nfft)),
+        fyy(size(nfft)),
+        fxy_re(size(nfft)),
+        fxy_im(size(nfft)) {}
 
   // The interval's samples, then its transform (X and Y, real and imaginary parts).
   std::vector<float> xr, xi, yr, yi;
@@ -23,7 +23,7 @@ struct Workspace {
   std::vector<float> fxx, fyy, fxy_re, fxy_im;
 
  private:
-  static std::size_t size(int nfour) { return static_cast<std::size_t>(nfour); }
+  static std::size_t size(int nfft) { return static_cast<std::size_t>(nfft); }
 };
 
 }  // namespace ulvane

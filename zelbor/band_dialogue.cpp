@@ -8,6 +8,8 @@ using libfile::console;
 
 namespace {
 
+constexpr int kMaxBands = 5;
+
 int ask_whether_to_suppress() {
   int isup = 0;
   for (;;) {
@@ -22,7 +24,7 @@ int ask_band_count() {
   int nband = 0;
   for (;;) {
     console().record({"What is the number of frequency bands ? ( < = 5 )"});
-    if (console().read(nband) && nband >= 1 && nband <= PeriodBands::kMaxBands) return nband;
+    if (console().read(nband) && nband >= 1 && nband <= kMaxBands) return nband;
   }
 }
 
@@ -43,22 +45,21 @@ void ask_maximum(int band, float& period) {
 
 }  // namespace
 
-PeriodBands ask_period_bands() {
-  PeriodBands bands;
-  bands.isup = ask_whether_to_suppress();
-  if (bands.isup == 0) return bands;
-  bands.nband = ask_band_count();
+std::vector<libfile::PeriodBand> ask_period_bands() {
+  std::vector<libfile::PeriodBand> bands;
+  if (ask_whether_to_suppress() == 0) return bands;
+  const int nband = ask_band_count();
+  // The answers carry over from one band to the next.
   float minimum = 0.0f;
   float maximum = 0.0f;
-  for (int j = 1; j <= bands.nband; ++j) {
+  for (int j = 1; j <= nband; ++j) {
     for (;;) {
       ask_minimum(j, minimum);
       ask_maximum(j, maximum);
       if (maximum > minimum) break;
       console().record({"Maximum must be > Minimum !"});
     }
-    bands.permin[j - 1] = minimum;
-    bands.permax[j - 1] = maximum;
+    bands.push_back({minimum, maximum});
   }
   return bands;
 }

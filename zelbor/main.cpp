@@ -1,4 +1,4 @@
 #include "runtime/termination.hpp"
-#include "zelbor_main.hpp"
+#include "zelbor.hpp"
 
-int main() { return libfile::run_program(zelbor_main); }
+int main() { return libfile::run_program(zelbor::zelbor_main); }

@@ -59,21 +59,11 @@ void inverse_transform(const WindowPlan& plan, WindowWorkspace& ws) {
 
 }  // namespace
 
-Share share_of_window(const WindowPlan& plan, int window) {
-  Share s{1, plan.leng};
-  if (window > 1 && plan.lhalf > 0) s.first = plan.lhalf;
-  if (window < plan.nwin) {
-    s.last = plan.lhalf > 0 ? plan.leng - plan.lhalf - plan.lodd - 1 : plan.leng - plan.lover;
-  }
-  return s;
-}
-
-void predict_and_write_share(const WindowPlan& plan, int window, WindowWorkspace& ws,
-                             libfile::TextFile& output) {
+void predict_and_write_share(const WindowPlan& plan, int k, WindowWorkspace& ws, libfile::TextFile& output) {
   for (int row = 1; row < ws.nser(); ++row) transform_predictor(plan, ws, row);
   form_prediction_spectrum(plan, ws);
   inverse_transform(plan, ws);
-  const Share share = share_of_window(plan, window);
+  const Share share = share_of_window(plan, k);
   const std::span<const float> raw = ws.x(0);
   const std::span<const float> predicted = ws.wre();
   std::string record;

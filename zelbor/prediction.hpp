@@ -9,18 +9,8 @@
 
 namespace zelbor {
 
-// On entry X holds the window's raw samples and Z its transfer functions.
-// `window` counts from 1.
-void predict_and_write_share(const WindowPlan& plan, int window, WindowWorkspace& ws,
-                             libfile::TextFile& output);
-
-// First and last sample (counted from 1 within the window) of window `window`'s
-// share of the corrected series. Consecutive shares join without gap or
-// repetition; with an overlap below 2 a share starts at its window's sample 1.
-struct Share {
-  int first;
-  int last;
-};
-Share share_of_window(const WindowPlan& plan, int window);
+// On entry X holds window k's raw samples and Z its transfer functions; k
+// counts from 1.
+void predict_and_write_share(const WindowPlan& plan, int k, WindowWorkspace& ws, libfile::TextFile& output);
 
 }  // namespace zelbor

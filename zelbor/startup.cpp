@@ -1,6 +1,7 @@
 #include "startup.hpp"
 
 #include "runtime/console.hpp"
+#include "runtime/free_format_reader.hpp"
 #include "runtime/free_format_record.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/units.hpp"
@@ -37,6 +38,12 @@ constexpr const char* kStructureRecords[] = {
     "               64 <= Leng, 1 <= Lshift <= Leng.",
     " ",
 };
+
+// Writes the 17 records describing the parameter file into `output` and stops.
+[[noreturn]] void ZSTOP(TextFile& output) {
+  for (const char* text : kStructureRecords) output.write_record(free_format_record({text}));
+  libfile::stop();
+}
 
 }  // namespace
 
@@ -83,11 +90,6 @@ SeriesSelection read_series_selection(TextFile& params, TextFile& output) {
                           free_format_record({"1 <= * <= ", s.nser})});
   }
   return s;
-}
-
-void ZSTOP(TextFile& output) {
-  for (const char* text : kStructureRecords) output.write_record(free_format_record({text}));
-  libfile::stop();
 }
 
 void report_error(TextFile& output, std::initializer_list<std::string> records) {

@@ -25,17 +25,16 @@ void write_opening_lines();
 libfile::TextFile& open_output_file();
 
 // Opens "zelbor.inp" (else "Zelbor.inp") in the current directory. When neither
-// opens, tells the console, waits for one line and ends with ZSTOP.
+// opens, tells the console, waits for one line, writes the records describing
+// the parameter file into `output` and stops.
 std::unique_ptr<libfile::TextFile> open_parameter_file(libfile::TextFile& output);
 
 // Reads and checks Nser, Ncomp; bad values end with an error report, the end
 // of the file with a fatal error.
 SeriesSelection read_series_selection(libfile::TextFile& params, libfile::TextFile& output);
 
-// Writes the 17 records describing the parameter file into `output` and stops.
-[[noreturn]] void ZSTOP(libfile::TextFile& output);
-
-// Writes `records` (each already a free-format record) into `output`, then ZSTOP.
+// Writes `records` (each already a free-format record) into `output`, then
+// the 17 records describing the parameter file, and stops.
 [[noreturn]] void report_error(libfile::TextFile& output, std::initializer_list<std::string> records);
 
 // report_error with one text record.

@@ -6,7 +6,8 @@
 
 #include "numeric/cholesky.hpp"
 #include "numeric/fastf.hpp"
-#include "runtime/checked_math.hpp"
+#include "numeric/outlier_clipping.hpp"
+#include "numeric/period_band.hpp"
 #include "runtime/termination.hpp"
 
 namespace zelbor {
@@ -27,73 +28,10 @@ void difference_and_centre(std::span<float> w, int leng) {
   for (int i = 0; i < leng - 1; ++i) w[i] = static_cast<float>(w[i] - mean);
 }
 
-// Ten passes over values 0..leng-1 of each of G rows: remove the mean, clip
-// at three standard deviations. The rows are independent; they go side by
-// side only so that their sums overlap in the processor.
-template <int G>
-void clip_outliers(float* const* rows, int leng) {
-  for (int pass = 0; pass < kClipPasses; ++pass) {
-    double mean[G] = {};
-    for (int i = 0; i < leng; ++i) {
-      for (int r = 0; r < G; ++r) mean[r] += rows[r][i];
-    }
-    for (int r = 0; r < G; ++r) mean[r] /= leng;
-    double squares[G] = {};
-    for (int i = 0; i < leng; ++i) {
-      for (int r = 0; r < G; ++r) {
-        const double d = rows[r][i] - mean[r];
-        rows[r][i] = static_cast<float>(d);
-        squares[r] += d * d;
-      }
-    }
-    for (int r = 0; r < G; ++r) {
-      const double bound = 3.0 * libfile::checked_sqrt(squares[r] / leng);
-      const float stored = static_cast<float>(bound);
-      float* w = rows[r];
-      for (int i = 0; i < leng; ++i) {
-        if (w[i] > bound) w[i] = stored;
-        if (w[i] < -bound) w[i] = -stored;
-      }
-    }
-  }
-}
-
-void clip_outliers(std::span<float* const> rows, int leng) {
-  constexpr std::size_t kGroup = 4;
-  std::size_t r = 0;
-  for (; r + kGroup <= rows.size(); r += kGroup) clip_outliers<kGroup>(rows.data() + r, leng);
-  switch (rows.size() - r) {
-    case 3:
-      clip_outliers<3>(rows.data() + r, leng);
-      break;
-    case 2:
-      clip_outliers<2>(rows.data() + r, leng);
-      break;
-    case 1:
-      clip_outliers<1>(rows.data() + r, leng);
-      break;
-    default:
-      break;
-  }
-}
-
 void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) {
   for (std::size_t i = 0; i < taper.size(); ++i) {
     w[i] = w[i] * taper[i];
     w[leng - 1 - i] = w[leng - 1 - i] * taper[i];
-  }
-}
-
-// Zeroes the bins inside a band and their mirror bins; the Nyquist bin is kept.
-void zero_bands(const WindowPlan& plan, std::span<float> re, std::span<float> im) {
-  for (int k = 1; k <= plan.nhalf; ++k) {
-    if (!plan.suppressed[k]) continue;
-    re[k - 1] *= 0.0f;
-    im[k - 1] *= 0.0f;
-    if (k >= 2) {
-      re[plan.nfft + 1 - k] *= 0.0f;
-      im[plan.nfft + 1 - k] *= 0.0f;
-    }
   }
 }
 
@@ -107,7 +45,8 @@ void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
     difference_and_centre(w, plan.leng);
     rows[row] = w.data();
   }
-  clip_outliers(std::span<float* const>(rows.data(), static_cast<std::size_t>(ws.nser())), plan.leng);
+  libfile::clip_outliers(std::span<float* const>(rows.data(), static_cast<std::size_t>(ws.nser())), plan.leng,
+                         kClipPasses, libfile::ClipCount::exact);
 }
 
 void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
@@ -118,7 +57,7 @@ void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
   std::copy_n(ws.y(row).begin(), plan.leng, re.begin());
   apply_taper(re, plan.leng, plan.taper);
   libfile::FASTF(re, im, plan.nfft);
-  if (plan.bands.isup == 1) zero_bands(plan, re, im);
+  libfile::zero_bands(re, im, plan.nfft, plan.bands);
   std::copy(re.begin(), re.end(), ws.x(row).begin());
   std::copy(im.begin(), im.end(), ws.y(row).begin());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numeric/matrix_inverse.hpp"
+#include "numeric/single_precision_pi.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
@@ -12,9 +13,6 @@ namespace libfile {
 namespace {
 
 using cfloat = std::complex<float>;
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // An n x n real matrix stored by columns; element (a, b) counted from 1.
 class Square {
@@ -199,14 +197,14 @@ void hermitian_form(int n, const std::vector<cfloat>& aw, const Square& vinv, st
       if (rb != ra) result[at(rb, ra)] = std::conj(result[at(ra, rb)]);
     }
   }
-  for (cfloat& e : result.first(at(n, n) + 1)) e = cfloat(e.real() * kTwoPi, e.imag() * kTwoPi);
+  for (cfloat& e : result.first(at(n, n) + 1)) e = cfloat(e.real() * kTwoPiSingle, e.imag() * kTwoPiSingle);
 }
 
 }  // namespace
 
 void INVSPMATR(int k, int n, int l, std::span<const float> data, float omega, std::span<cfloat> result) {
   // A not-a-number passes this check and spoils every element of the result.
-  if (omega <= 0.0f || omega >= kPi) stop("Wrong frequency value !");
+  if (omega <= 0.0f || omega >= kPiSingle) stop("Wrong frequency value !");
   check_arguments(k, n, l, data.size(), result.size());
   const Filters r = lagged_covariances(k, n, l, data);
   Square v = r[0], u = r[0];

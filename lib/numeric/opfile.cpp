@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::size_t kNameLength = 50;
 
-// The file-name buffer of the dialogue, overwritten by every answer.
-struct OpfileState {
-  std::string name;
-};
-OpfileState g_state;
-
 bool is_output_status(std::string_view status) {
   const std::string_view head = status.substr(0, 3);
   return head == "NEW" || head == "new";
@@ -30,9 +24,9 @@ void OPFILE(int unit, std::string_view status) {
   const TextFile::Mode mode = output ? TextFile::Mode::write_new : TextFile::Mode::read_existing;
   for (;;) {
     console().record({output ? "Output file name= ?" : "Input file name= ?"});
-    g_state.name = console().read_line(kNameLength);
-    const std::size_t last = g_state.name.find_last_not_of(' ');
-    const std::string name = last == std::string::npos ? std::string() : g_state.name.substr(0, last + 1);
+    const std::string answer = console().read_line(kNameLength);
+    const std::size_t last = answer.find_last_not_of(' ');
+    const std::string name = last == std::string::npos ? std::string() : answer.substr(0, last + 1);
     if (auto file = TextFile::open(name, mode)) {
       units().connect(unit, std::move(file));
       return;

@@ -2,4 +2,8 @@
 // series predict through transfer functions estimated window by window.
 #pragma once
 
+namespace zelbor {
+
 void zelbor_main();
+
+}  // namespace zelbor
