@@ -4,7 +4,7 @@
 #include <array>
 #include <complex>
 
-#include "numeric/cholesky.hpp"
+#include "numeric/cholesky_batch.hpp"
 #include "numeric/fastf.hpp"
 #include "numeric/outlier_clipping.hpp"
 #include "numeric/period_band.hpp"
@@ -137,36 +137,65 @@ class SpectralMatrix {
   std::array<float, kPairs> re_{}, im_{};
 };
 
-// Solves the normal equations M h = r of the fit F_1 ~ sum h(jj) F_(jj+1),
-// M(kk, jj) = S(jj+1, kk+1) packed, r(jj) = conj S(jj+1, 1). Stops the program
-// when CHOLESKY reports a status other than 0.
+// The normal equations M h = r of the fit F_1 ~ sum h(jj) F_(jj+1) at up to
+// kCholeskyLanes centres at once, M(kk, jj) = S(jj+1, kk+1) packed and r(jj) =
+// conj S(jj+1, 1), one centre per lane. The statuses are examined in the order
+// the centres were queued: the first other than 0 stops the program.
 class NormalEquations {
+  static constexpr int kLanes = libfile::kCholeskyLanes;
+  static constexpr int kOrder = kMaxSeries - 1;
+
  public:
   explicit NormalEquations(int nser) : order_(nser - 1) {}
 
-  void solve(const SpectralMatrix& s) {
-    // Indices here count from 0: predictor jj is row jj + 1 of S.
+  // Queues the system of S as that of bin `centre` (from 1); solves the queue when it is full.
+  void add(const SpectralMatrix& s, int centre, WindowWorkspace& ws) {
+    const int lane = queued_;
     for (int jj = 1; jj <= order_; ++jj) {
-      q_[jj - 1] = std::conj(s.at(jj, 0));
-      for (int kk = 1; kk <= jj; ++kk) p_[kk - 1 + jj * (jj - 1) / 2] = s.at(jj, kk);
+      const std::complex<float> r = std::conj(s.at(jj, 0));
+      b_re_[(jj - 1) * kLanes + lane] = r.real();
+      b_im_[(jj - 1) * kLanes + lane] = r.imag();
+      for (int kk = 1; kk <= jj; ++kk) {
+        const std::complex<float> m = s.at(jj, kk);
+        const int p = (kk - 1 + jj * (jj - 1) / 2) * kLanes + lane;
+        a_re_[p] = m.real();
+        a_im_[p] = m.imag();
+      }
     }
-    int istat = 0;
-    const std::size_t packed = static_cast<std::size_t>(order_ * (order_ + 1) / 2);
-    libfile::CHOLESKY(order_, kPivotThreshold, std::span(p_.data(), packed),
-                      std::span(q_.data(), static_cast<std::size_t>(order_)), istat);
-    if (istat == -1) libfile::stop("Spectral matrix degenerates.");
-    if (istat != 0) libfile::stop("Cholesky: Istat > 0");
+    centres_[lane] = centre;
+    if (++queued_ == kLanes) solve(ws);
   }
 
-  // Stores the last solution as the transfer functions of bin `centre` (from 1).
-  void store(WindowWorkspace& ws, int centre) const {
-    for (int jj = 0; jj < order_; ++jj) ws.z(jj)[centre - 1] = q_[jj];
+  // Solves the queued systems and stores each solution as the transfer
+  // functions of its centre.
+  void solve(WindowWorkspace& ws) {
+    if (queued_ == 0) return;
+    std::array<int, kLanes> istat{};
+    libfile::cholesky_batch(order_, kPivotThreshold, a_re_, a_im_, b_re_, b_im_, istat);
+    for (int lane = 0; lane < queued_; ++lane) {
+      if (istat[lane] == -1) libfile::stop("Spectral matrix degenerates.");
+      if (istat[lane] != 0) libfile::stop("Cholesky: Istat > 0");
+      for (int jj = 0; jj < order_; ++jj) {
+        ws.z(jj)[centres_[lane] - 1] = {b_re_[jj * kLanes + lane], b_im_[jj * kLanes + lane]};
+      }
+    }
+    last_ = queued_ - 1;
+    queued_ = 0;
+  }
+
+  // Stores the solution last solved as the transfer functions of bin `centre`.
+  void store_last(WindowWorkspace& ws, int centre) const {
+    for (int jj = 0; jj < order_; ++jj)
+      ws.z(jj)[centre - 1] = {b_re_[jj * kLanes + last_], b_im_[jj * kLanes + last_]};
   }
 
  private:
   int order_;
-  std::array<std::complex<float>, kMaxSeries*(kMaxSeries - 1) / 2> p_{};
-  std::array<std::complex<float>, kMaxSeries - 1> q_{};
+  int queued_ = 0;
+  int last_ = 0;
+  std::array<int, kLanes> centres_{};
+  std::array<float, kOrder*(kOrder + 1) / 2 * kLanes> a_re_{}, a_im_{};
+  std::array<float, kOrder * kLanes> b_re_{}, b_im_{};
 };
 
 void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
@@ -174,14 +203,13 @@ void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
   SpectralMatrix s(ws, plan.nfft, plan.cscale);
   NormalEquations eq(ws.nser());
   s.sum_afresh(1, 2 * k + 1);
-  eq.solve(s);
-  eq.store(ws, k + 1);
+  eq.add(s, k + 1, ws);
   for (int f = k + 2; f <= plan.nhalf - k; ++f) {
     s.slide(f + k, f - k - 1);
-    eq.solve(s);
-    eq.store(ws, f);
+    eq.add(s, f, ws);
   }
-  for (int f = plan.nhalf - k + 1; f <= plan.nhalf; ++f) eq.store(ws, f);
+  eq.solve(ws);
+  for (int f = plan.nhalf - k + 1; f <= plan.nhalf; ++f) eq.store_last(ws, f);
   // The lowest centres reach below bin 1 into the negative frequencies.
   for (int f = 1; f <= k; ++f) {
     if (f == 1) {
@@ -189,9 +217,9 @@ void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
     } else {
       s.slide(f + k, f - k - 1);
     }
-    eq.solve(s);
-    eq.store(ws, f);
+    eq.add(s, f, ws);
   }
+  eq.solve(ws);
 }
 
 }  // namespace
