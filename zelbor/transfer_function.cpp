@@ -6,7 +6,7 @@
 
 #include "numeric/cholesky_batch.hpp"
 #include "numeric/fastf.hpp"
-#include "numeric/outlier_clipping.hpp"
+#include "numeric/outlier_clipping_batch.hpp"
 #include "numeric/period_band.hpp"
 #include "runtime/termination.hpp"
 
@@ -18,14 +18,25 @@ constexpr int kMaxSeries = 10;
 constexpr int kClipPasses = 10;
 constexpr float kPivotThreshold = 1.0E-15f;
 
-// w[0..leng-2] := first differences, mean removed; w[leng-1] := 0.
-void difference_and_centre(std::span<float> w, int leng) {
-  for (int i = 0; i < leng - 1; ++i) w[i] = w[i + 1] - w[i];
-  w[leng - 1] = 0.0f;
-  double sum = 0.0;
-  for (int i = 0; i < leng - 1; ++i) sum += w[i];
-  const double mean = sum / (leng - 1);
-  for (int i = 0; i < leng - 1; ++i) w[i] = static_cast<float>(w[i] - mean);
+static_assert(kMaxSeries <= libfile::kClipLanes);
+
+// Lane by lane, over samples 0..leng-1 of v (kClipLanes lanes a sample): the
+// first differences into samples 0..leng-2, their mean removed; sample
+// leng-1 := 0.
+void difference_and_centre(std::span<float> v, int leng) {
+  constexpr int L = libfile::kClipLanes;
+  for (int i = 0; i < leng - 1; ++i) {
+    for (int r = 0; r < L; ++r) v[i * L + r] = v[(i + 1) * L + r] - v[i * L + r];
+  }
+  for (int r = 0; r < L; ++r) v[(leng - 1) * L + r] = 0.0f;
+  double mean[L] = {};
+  for (int i = 0; i < leng - 1; ++i) {
+    for (int r = 0; r < L; ++r) mean[r] += v[i * L + r];
+  }
+  for (double& m : mean) m /= (leng - 1);
+  for (int i = 0; i < leng - 1; ++i) {
+    for (int r = 0; r < L; ++r) v[i * L + r] = static_cast<float>(v[i * L + r] - mean[r]);
+  }
 }
 
 void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) {
@@ -35,26 +46,27 @@ void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) 
   }
 }
 
-// Y(row) serves as the scratch row of the cleaning; the transform then
-// replaces X(row) and Y(row).
+// The window's rows side by side: first differences, mean removed, outliers clipped.
 void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
-  std::array<float*, kMaxSeries> rows{};
+  constexpr int L = libfile::kClipLanes;
+  std::span<float> v = ws.lanes();
   for (int row = 0; row < ws.nser(); ++row) {
-    std::span<float> w = ws.y(row);
-    std::copy_n(ws.x(row).begin(), plan.leng, w.begin());
-    difference_and_centre(w, plan.leng);
-    rows[row] = w.data();
+    const std::span<const float> x = ws.x(row);
+    for (int i = 0; i < plan.leng; ++i) v[i * L + row] = x[i];
   }
-  libfile::clip_outliers(std::span<float* const>(rows.data(), static_cast<std::size_t>(ws.nser())), plan.leng,
-                         kClipPasses, libfile::ClipCount::exact);
+  difference_and_centre(v, plan.leng);
+  libfile::clip_outliers_batch(v, plan.leng, kClipPasses, libfile::ClipCount::exact);
 }
 
+// The cleaned row, tapered and transformed, replaces X(row) and Y(row).
 void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
+  constexpr int L = libfile::kClipLanes;
   std::span<float> re = ws.wre();
   std::span<float> im = ws.wim();
+  const std::span<const float> v = ws.lanes();
   std::fill(re.begin(), re.end(), 0.0f);
   std::fill(im.begin(), im.end(), 0.0f);
-  std::copy_n(ws.y(row).begin(), plan.leng, re.begin());
+  for (int i = 0; i < plan.leng; ++i) re[i] = v[i * L + row];
   apply_taper(re, plan.leng, plan.taper);
   libfile::FASTF(re, im, plan.nfft);
   libfile::zero_bands(re, im, plan.nfft, plan.bands);

@@ -14,6 +14,7 @@ WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)
       pred_(static_cast<std::size_t>(plan.nfft)),
       wre_(static_cast<std::size_t>(plan.nfft)),
       wim_(static_cast<std::size_t>(plan.nfft)),
+      lanes_(static_cast<std::size_t>(plan.leng) * libfile::kClipLanes),
       records_(static_cast<std::size_t>(nser) * plan.leng) {}
 
 void WindowWorkspace::read_window(const AuxiliaryFile& table, std::int64_t first_sample) {

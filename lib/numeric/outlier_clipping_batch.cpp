@@ -9,8 +9,8 @@
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
-// The vector path carries one row per lane of a vector of kClipLanes doubles
-// and runs clip_outliers' steps unchanged: every sum, difference and product
+// The vector paths carry one row per lane, kClipLanes lanes in vectors of 4
+// or 8 doubles, and run clip_outliers' steps unchanged: every sum, difference and product
 // is one IEEE double operation (no fused multiply-add), every stored value one
 // rounding to single. The square roots go lane by lane through checked_sqrt.
 
@@ -24,57 +24,102 @@ namespace {
 
 constexpr double kClipSigmas = 3.0;
 
-typedef double Doubles __attribute__((vector_size(kClipLanes * sizeof(double))));
-typedef float Floats __attribute__((vector_size(kClipLanes * sizeof(float))));
-using FloatMask = decltype(Floats{} > Floats{});
+// Vectors of W doubles and of W floats.
+template <int W>
+struct Vectors;
+template <>
+struct Vectors<4> {
+  typedef double d __attribute__((vector_size(32)));
+  typedef float f __attribute__((vector_size(16)));
+};
+template <>
+struct Vectors<8> {
+  typedef double d __attribute__((vector_size(64)));
+  typedef float f __attribute__((vector_size(32)));
+};
 
-[[gnu::always_inline]] inline Floats load(const float* p) {
-  Floats f;
-  std::memcpy(&f, p, sizeof f);
-  return f;
-}
+// The lanes of one sample, kClipLanes / W vectors of W lanes each, widened to double.
+template <int W>
+struct Sample {
+  using D = typename Vectors<W>::d;
+  using F = typename Vectors<W>::f;
+  static constexpr int kParts = kClipLanes / W;
+  D part[kParts];
 
-[[gnu::always_inline]] inline void store(float* p, Floats f) { std::memcpy(p, &f, sizeof f); }
+  [[gnu::always_inline]] static Sample load(const float* p) {
+    Sample s;
+    for (int h = 0; h < kParts; ++h) {
+      F f;
+      std::memcpy(&f, p + h * W, sizeof f);
+      s.part[h] = __builtin_convertvector(f, D);
+    }
+    return s;
+  }
 
-[[gnu::always_inline]] inline Doubles widen(Floats f) { return __builtin_convertvector(f, Doubles); }
+  // Rounds every lane to single and stores it.
+  [[gnu::always_inline]] void store(float* p) const {
+    for (int h = 0; h < kParts; ++h) {
+      const F f = __builtin_convertvector(part[h], F);
+      std::memcpy(p + h * W, &f, sizeof f);
+    }
+  }
+};
 
-// Returns the mean of every lane, sum in double divided by `count`.
-[[gnu::always_inline]] inline Doubles lane_means(const float* v, int n, double count) {
-  Doubles sum{};
-  for (int i = 0; i < n; ++i) sum += widen(load(v + static_cast<std::size_t>(i) * kClipLanes));
-  return sum / count;
+template <int W>
+[[gnu::always_inline]] inline Sample<W> lane_means(const float* v, int n, double count) {
+  Sample<W> sum{};
+  for (int i = 0; i < n; ++i) {
+    const Sample<W> x = Sample<W>::load(v + static_cast<std::size_t>(i) * kClipLanes);
+    for (int h = 0; h < Sample<W>::kParts; ++h) sum.part[h] += x.part[h];
+  }
+  for (auto& p : sum.part) p /= count;
+  return sum;
 }
 
 // Removes `mean` from every value; returns the sums of the squared deviations.
-[[gnu::always_inline]] inline Doubles remove_means(float* v, int n, Doubles mean) {
-  Doubles squares{};
+template <int W>
+[[gnu::always_inline]] inline Sample<W> remove_means(float* v, int n, const Sample<W>& mean) {
+  Sample<W> squares{};
   for (int i = 0; i < n; ++i) {
     float* p = v + static_cast<std::size_t>(i) * kClipLanes;
-    const Doubles d = widen(load(p)) - mean;
-    store(p, __builtin_convertvector(d, Floats));
-    squares += d * d;
+    Sample<W> d = Sample<W>::load(p);
+    for (int h = 0; h < Sample<W>::kParts; ++h) {
+      d.part[h] -= mean.part[h];
+      squares.part[h] += d.part[h] * d.part[h];
+    }
+    d.store(p);
   }
   return squares;
 }
 
 // Cuts the values strictly above `bound` to `stored` and then those strictly
-// below -bound to -stored.
-[[gnu::always_inline]] inline void cut(float* v, int n, Doubles bound, Floats stored) {
+// below -bound to -stored. The values are single-precision numbers (a
+// not-a-number would have ended the pass at the square root), so the choice
+// is made in double and the narrowing back to single is exact.
+template <int W>
+[[gnu::always_inline]] inline void cut(float* v, int n, const Sample<W>& bound, const Sample<W>& stored) {
   for (int i = 0; i < n; ++i) {
     float* p = v + static_cast<std::size_t>(i) * kClipLanes;
-    Floats w = load(p);
-    w = __builtin_convertvector(widen(w) > bound, FloatMask) ? stored : w;
-    w = __builtin_convertvector(widen(w) < -bound, FloatMask) ? -stored : w;
-    store(p, w);
+    Sample<W> w = Sample<W>::load(p);
+    for (int h = 0; h < Sample<W>::kParts; ++h) {
+      w.part[h] = w.part[h] > bound.part[h] ? stored.part[h] : w.part[h];
+      w.part[h] = w.part[h] < -bound.part[h] ? -stored.part[h] : w.part[h];
+    }
+    w.store(p);
   }
 }
 
+template <int W>
 [[gnu::always_inline]] inline void clip_lanes(float* v, int n, int passes, double count) {
   for (int pass = 0; pass < passes; ++pass) {
-    const Doubles squares = remove_means(v, n, lane_means(v, n, count));
-    Doubles bound;
-    for (int r = 0; r < kClipLanes; ++r) bound[r] = kClipSigmas * checked_sqrt(squares[r] / count);
-    cut(v, n, bound, __builtin_convertvector(bound, Floats));
+    const Sample<W> squares = remove_means(v, n, lane_means<W>(v, n, count));
+    Sample<W> bound, stored;
+    for (int r = 0; r < kClipLanes; ++r) {
+      const double t = kClipSigmas * checked_sqrt(squares.part[r / W][r % W] / count);
+      bound.part[r / W][r % W] = t;
+      stored.part[r / W][r % W] = static_cast<float>(t);
+    }
+    cut(v, n, bound, stored);
   }
 }
 
@@ -101,10 +146,10 @@ void clip_scalar(float* v, int n, int passes, ClipCount count) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("avx2")]] void clip_avx2(float* v, int n, int passes, ClipCount count) {
-  clip_lanes(v, n, passes, divisor_of(n, count));
+  clip_lanes<4>(v, n, passes, divisor_of(n, count));
 }
 [[gnu::target("avx512f")]] void clip_avx512(float* v, int n, int passes, ClipCount count) {
-  clip_lanes(v, n, passes, divisor_of(n, count));
+  clip_lanes<8>(v, n, passes, divisor_of(n, count));
 }
 #endif
 
