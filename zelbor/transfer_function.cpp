@@ -9,12 +9,12 @@
 #include "numeric/outlier_clipping_batch.hpp"
 #include "numeric/period_band.hpp"
 #include "runtime/termination.hpp"
+#include "spectral_matrix.hpp"
 
 namespace zelbor {
 
 namespace {
 
-constexpr int kMaxSeries = 10;
 constexpr int kClipPasses = 10;
 constexpr float kPivotThreshold = 1.0E-15f;
 
@@ -73,81 +73,6 @@ void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
   std::copy(re.begin(), re.end(), ws.x(row).begin());
   std::copy(im.begin(), im.end(), ws.y(row).begin());
 }
-
-// Lower triangle of the spectral matrix, S(j1, j2) for j2 <= j1, stored in
-// single precision; pair (j1, j2) counted from 0 sits at j1(j1+1)/2 + j2.
-class SpectralMatrix {
-  static constexpr int kPairs = kMaxSeries * (kMaxSeries + 1) / 2;
-
- public:
-  SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale)
-      : nser_(ws.nser()), nfft_(nfft), cscale_(cscale) {
-    for (int j = 0; j < nser_; ++j) {
-      x_[j] = ws.x(j).data();
-      y_[j] = ws.y(j).data();
-    }
-  }
-
-  // S := sum of cscale F_j1(m) conj(F_j2(m)) over bins m = first..last (counted
-  // from 1, taken cyclically), in increasing order; the sums are carried in
-  // double and stored once.
-  void sum_afresh(int first, int last) {
-    std::array<double, kPairs> re{}, im{};
-    for (int m = first; m <= last; ++m) add_bin(index_of(m), re, im);
-    for (int p = 0; p < kPairs; ++p) {
-      re_[p] = static_cast<float>(re[p]);
-      im_[p] = static_cast<float>(im[p]);
-    }
-  }
-
-  // S += cscale (F_j1 conj F_j2 at bin `added` - the same at bin `dropped`).
-  void slide(int added, int dropped) {
-    const int a = index_of(added);
-    const int d = index_of(dropped);
-    for (int j1 = 0, p = 0; j1 < nser_; ++j1) {
-      for (int j2 = 0; j2 <= j1; ++j2, ++p) {
-        double pr, pi, qr, qi;
-        cross(j1, j2, a, pr, pi);
-        cross(j1, j2, d, qr, qi);
-        re_[p] = static_cast<float>(re_[p] + cscale_ * (pr - qr));
-        im_[p] = static_cast<float>(im_[p] + cscale_ * (pi - qi));
-      }
-    }
-  }
-
-  std::complex<float> at(int j1, int j2) const {
-    const int p = j1 * (j1 + 1) / 2 + j2;
-    return {re_[p], im_[p]};
-  }
-
- private:
-  int index_of(int bin) const { return (bin <= 0 ? bin + nfft_ : bin) - 1; }
-
-  // F_j1(m) conj(F_j2(m)) in double.
-  void cross(int j1, int j2, int m, double& re, double& im) const {
-    const double a = x_[j1][m], b = y_[j1][m], c = x_[j2][m], d = y_[j2][m];
-    re = a * c + b * d;
-    im = b * c - a * d;
-  }
-
-  void add_bin(int m, std::array<double, kPairs>& re, std::array<double, kPairs>& im) const {
-    for (int j1 = 0, p = 0; j1 < nser_; ++j1) {
-      const double a = cscale_ * static_cast<double>(x_[j1][m]);
-      const double b = cscale_ * static_cast<double>(y_[j1][m]);
-      for (int j2 = 0; j2 <= j1; ++j2, ++p) {
-        const double c = x_[j2][m], d = y_[j2][m];
-        re[p] += a * c + b * d;
-        im[p] += b * c - a * d;
-      }
-    }
-  }
-
-  int nser_;
-  int nfft_;
-  double cscale_;
-  std::array<const float*, kMaxSeries> x_{}, y_{};
-  std::array<float, kPairs> re_{}, im_{};
-};
 
 // The normal equations M h = r of the fit F_1 ~ sum h(jj) F_(jj+1) at up to
 // kCholeskyLanes centres at once, M(kk, jj) = S(jj+1, kk+1) packed and r(jj) =
