@@ -131,25 +131,23 @@ struct Kernels {
   slide_vector<8>(nser, cscale, a, d, s_re, s_im);
 }
 
-Kernels widest_kernels() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return {add_bin_avx512, slide_avx512};
-  if (__builtin_cpu_supports("avx2")) return {add_bin_avx2, slide_avx2};
-  return {add_bin_scalar, slide_scalar};
-}
-#else
-Kernels widest_kernels() { return {add_bin_scalar, slide_scalar}; }
 #endif
 
-const Kernels& kernels() {
-  static const Kernels k = widest_kernels();
-  return k;
+const Kernels& kernels_for(libfile::InstructionSet set) {
+  static const Kernels scalar{add_bin_scalar, slide_scalar};
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const Kernels avx2{add_bin_avx2, slide_avx2};
+  static const Kernels avx512{add_bin_avx512, slide_avx512};
+  if (set == libfile::InstructionSet::avx512) return avx512;
+  if (set == libfile::InstructionSet::avx2) return avx2;
+#endif
+  return scalar;
 }
 
 }  // namespace
 
-SpectralMatrix::SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale)
-    : nser_(ws.nser()), nfft_(nfft), cscale_(cscale) {
+SpectralMatrix::SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale, libfile::InstructionSet set)
+    : nser_(ws.nser()), nfft_(nfft), set_(set), cscale_(cscale) {
   for (int j = 0; j < nser_; ++j) {
     x_[j] = ws.x(j).data();
     y_[j] = ws.y(j).data();
@@ -168,7 +166,7 @@ void SpectralMatrix::sum_afresh(int first, int last) {
   Bin f;
   for (int m = first; m <= last; ++m) {
     load_bin(index_of(m), f);
-    kernels().add_bin(nser_, cscale_, f, sums);
+    kernels_for(set_).add_bin(nser_, cscale_, f, sums);
   }
   for (std::size_t p = 0; p < re_.size(); ++p) {
     re_[p] = static_cast<float>(sums.re[p]);
@@ -180,7 +178,7 @@ void SpectralMatrix::slide(int added, int dropped) {
   Bin a, d;
   load_bin(index_of(added), a);
   load_bin(index_of(dropped), d);
-  kernels().slide(nser_, cscale_, a, d, re_.data(), im_.data());
+  kernels_for(set_).slide(nser_, cscale_, a, d, re_.data(), im_.data());
 }
 
 }  // namespace zelbor

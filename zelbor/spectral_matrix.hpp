@@ -5,6 +5,7 @@
 #include <array>
 #include <complex>
 
+#include "numeric/instruction_set.hpp"
 #include "window_workspace.hpp"
 
 namespace zelbor {
@@ -19,8 +20,11 @@ class SpectralMatrix {
   // Row j1 of S occupies lanes 0..j1 of kRowLanes.
   static constexpr int kRowLanes = 16;
 
-  // Reads the spectra F_j = X(j) + i Y(j) of the workspace's rows.
-  SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale);
+  // Reads the spectra F_j = X(j) + i Y(j) of the workspace's rows; sums in
+  // the instruction set `set`, one the processor runs (the same bits in
+  // every set).
+  SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale,
+                 libfile::InstructionSet set = libfile::widest_instruction_set());
 
   // S := sum of cscale F_j1(m) conj(F_j2(m)) over bins m = first..last (counted
   // from 1, taken cyclically), in increasing order, each term formed as
@@ -48,6 +52,7 @@ class SpectralMatrix {
 
   int nser_;
   int nfft_;
+  libfile::InstructionSet set_;
   double cscale_;
   std::array<const float*, kMaxSeries> x_{}, y_{};
   alignas(64) std::array<float, kMaxSeries * kRowLanes> re_{}, im_{};

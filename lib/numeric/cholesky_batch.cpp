@@ -179,21 +179,17 @@ void solve_scalar(int n, float eps, const Batch& x, int* istat) {
 }
 #endif
 
-// The solver of `path`; nullptr when the processor lacks it.
-SolveFn solver_on(detail::CholeskyBatchPath path) {
+SolveFn solver_for(InstructionSet set) {
+  switch (set) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  if (path == detail::CholeskyBatchPath::avx512 && __builtin_cpu_supports("avx512f")) return solve_avx512;
-  if (path == detail::CholeskyBatchPath::avx2 && __builtin_cpu_supports("avx2")) return solve_avx2;
+    case InstructionSet::avx512:
+      return solve_avx512;
+    case InstructionSet::avx2:
+      return solve_avx2;
 #endif
-  return path == detail::CholeskyBatchPath::scalar ? solve_scalar : nullptr;
-}
-
-SolveFn widest_solver() {
-  for (auto path : {detail::CholeskyBatchPath::avx512, detail::CholeskyBatchPath::avx2}) {
-    if (SolveFn f = solver_on(path)) return f;
+    default:
+      return solve_scalar;
   }
-  return solve_scalar;
 }
 
 Batch checked_batch(int n, std::span<float> a_re, std::span<float> a_im, std::span<float> b_re,
@@ -212,16 +208,15 @@ Batch checked_batch(int n, std::span<float> a_re, std::span<float> a_im, std::sp
 
 void cholesky_batch(int n, float eps, std::span<float> a_re, std::span<float> a_im, std::span<float> b_re,
                     std::span<float> b_im, std::span<int> istat) {
-  static const SolveFn solve = widest_solver();
+  static const SolveFn solve = solver_for(widest_instruction_set());
   solve(n, eps, checked_batch(n, a_re, a_im, b_re, b_im, istat), istat.data());
 }
 
-bool detail::cholesky_batch_on(CholeskyBatchPath path, int n, float eps, std::span<float> a_re,
+bool detail::cholesky_batch_on(InstructionSet set, int n, float eps, std::span<float> a_re,
                                std::span<float> a_im, std::span<float> b_re, std::span<float> b_im,
                                std::span<int> istat) {
-  const SolveFn solve = solver_on(path);
-  if (solve == nullptr) return false;
-  solve(n, eps, checked_batch(n, a_re, a_im, b_re, b_im, istat), istat.data());
+  if (!processor_has(set)) return false;
+  solver_for(set)(n, eps, checked_batch(n, a_re, a_im, b_re, b_im, istat), istat.data());
   return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <span>
 
+#include "numeric/instruction_set.hpp"
+
 namespace libfile {
 
 constexpr int kCholeskyLanes = 8;
@@ -25,11 +27,10 @@ void cholesky_batch(int n, float eps, std::span<float> a_re, std::span<float> a_
                     std::span<float> b_im, std::span<int> istat);
 
 namespace detail {
-enum class CholeskyBatchPath { scalar, avx2, avx512 };
-// cholesky_batch on the given path instead of the widest the processor offers;
-// the bits are the same. For tests. False, and nothing changed, when the
-// processor lacks the path.
-bool cholesky_batch_on(CholeskyBatchPath path, int n, float eps, std::span<float> a_re, std::span<float> a_im,
+// cholesky_batch in the given instruction set instead of the widest the
+// processor runs; the bits are the same. For tests. False, and nothing
+// changed, when the processor lacks the set.
+bool cholesky_batch_on(InstructionSet set, int n, float eps, std::span<float> a_re, std::span<float> a_im,
                        std::span<float> b_re, std::span<float> b_im, std::span<int> istat);
 }  // namespace detail
 

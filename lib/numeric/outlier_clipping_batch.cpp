@@ -153,21 +153,17 @@ void clip_scalar(float* v, int n, int passes, ClipCount count) {
 }
 #endif
 
-// The kernel of `path`; nullptr when the processor lacks it.
-ClipFn kernel_on(detail::ClipBatchPath path) {
+ClipFn kernel_for(InstructionSet set) {
+  switch (set) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  if (path == detail::ClipBatchPath::avx512 && __builtin_cpu_supports("avx512f")) return clip_avx512;
-  if (path == detail::ClipBatchPath::avx2 && __builtin_cpu_supports("avx2")) return clip_avx2;
+    case InstructionSet::avx512:
+      return clip_avx512;
+    case InstructionSet::avx2:
+      return clip_avx2;
 #endif
-  return path == detail::ClipBatchPath::scalar ? clip_scalar : nullptr;
-}
-
-ClipFn widest_kernel() {
-  for (auto path : {detail::ClipBatchPath::avx512, detail::ClipBatchPath::avx2}) {
-    if (ClipFn f = kernel_on(path)) return f;
+    default:
+      return clip_scalar;
   }
-  return clip_scalar;
 }
 
 void check_size(std::span<float> values, int n) {
@@ -180,17 +176,16 @@ void check_size(std::span<float> values, int n) {
 }  // namespace
 
 void clip_outliers_batch(std::span<float> values, int n, int passes, ClipCount count) {
-  static const ClipFn clip = widest_kernel();
+  static const ClipFn clip = kernel_for(widest_instruction_set());
   check_size(values, n);
   clip(values.data(), n, passes, count);
 }
 
-bool detail::clip_outliers_batch_on(ClipBatchPath path, std::span<float> values, int n, int passes,
+bool detail::clip_outliers_batch_on(InstructionSet set, std::span<float> values, int n, int passes,
                                     ClipCount count) {
-  const ClipFn clip = kernel_on(path);
-  if (clip == nullptr) return false;
+  if (!processor_has(set)) return false;
   check_size(values, n);
-  clip(values.data(), n, passes, count);
+  kernel_for(set)(values.data(), n, passes, count);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "numeric/instruction_set.hpp"
 #include "numeric/outlier_clipping.hpp"
 
 namespace libfile {
@@ -20,11 +21,10 @@ constexpr int kClipLanes = 16;
 void clip_outliers_batch(std::span<float> values, int n, int passes, ClipCount count);
 
 namespace detail {
-enum class ClipBatchPath { scalar, avx2, avx512 };
-// clip_outliers_batch on the given path instead of the widest the processor
-// offers; the bits are the same. For tests. False, and nothing changed, when
-// the processor lacks the path.
-bool clip_outliers_batch_on(ClipBatchPath path, std::span<float> values, int n, int passes, ClipCount count);
+// clip_outliers_batch in the given instruction set instead of the widest the
+// processor runs; the bits are the same. For tests. False, and nothing
+// changed, when the processor lacks the set.
+bool clip_outliers_batch_on(InstructionSet set, std::span<float> values, int n, int passes, ClipCount count);
 }  // namespace detail
 
 }  // namespace libfile

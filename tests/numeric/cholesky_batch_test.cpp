@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -18,7 +19,6 @@ namespace libfile {
 namespace {
 
 using cf = std::complex<float>;
-using detail::CholeskyBatchPath;
 constexpr int kLanes = kCholeskyLanes;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -137,44 +137,43 @@ void expect_as_cholesky(int n, float eps, std::vector<System> systems, const Lan
   }
 }
 
-// Runs `systems` through cholesky_batch (path nullptr) or the given path;
+// Runs `systems` through cholesky_batch (no path) or the given path;
 // false when the processor lacks the path.
-bool run(const CholeskyBatchPath* path, int n, float eps, Lanes& x) {
-  if (path == nullptr) {
+bool run(std::optional<InstructionSet> path, int n, float eps, Lanes& x) {
+  if (!path) {
     cholesky_batch(n, eps, x.a_re, x.a_im, x.b_re, x.b_im, x.istat);
     return true;
   }
   return detail::cholesky_batch_on(*path, n, eps, x.a_re, x.a_im, x.b_re, x.b_im, x.istat);
 }
 
-std::string path_name(const CholeskyBatchPath* path) {
-  if (path == nullptr) return "widest";
+std::string path_name(std::optional<InstructionSet> path) {
+  if (!path) return "widest";
   switch (*path) {
-    case CholeskyBatchPath::scalar:
+    case InstructionSet::scalar:
       return "scalar";
-    case CholeskyBatchPath::avx2:
+    case InstructionSet::avx2:
       return "avx2";
-    case CholeskyBatchPath::avx512:
+    case InstructionSet::avx512:
       return "avx512";
   }
   return "?";
 }
 
-const CholeskyBatchPath kPaths[] = {CholeskyBatchPath::scalar, CholeskyBatchPath::avx2,
-                                    CholeskyBatchPath::avx512};
+const InstructionSet kPaths[] = {InstructionSet::scalar, InstructionSet::avx2, InstructionSet::avx512};
 
 // Every path against CHOLESKY, for batches whose lanes mix the kinds in
 // `kinds`; returns the statuses that CHOLESKY gave.
 std::set<int> check_every_path(const std::vector<Kind>& kinds, float eps, unsigned seed) {
   std::set<int> seen;
-  std::vector<const CholeskyBatchPath*> paths = {nullptr};
-  for (const auto& p : kPaths) paths.push_back(&p);
+  std::vector<std::optional<InstructionSet>> paths = {std::nullopt};
+  for (const auto& p : kPaths) paths.push_back(p);
   for (int n = 1; n <= 9; ++n) {
     for (int batch = 0; batch < 40; ++batch) {
       std::mt19937 rng(seed + static_cast<unsigned>(1000 * n + batch));
       std::vector<System> systems;
       for (int l = 0; l < kLanes; ++l) systems.push_back(system_of(kinds[rng() % kinds.size()], n, rng));
-      for (const CholeskyBatchPath* path : paths) {
+      for (std::optional<InstructionSet> path : paths) {
         Lanes x = interleave(systems);
         if (!run(path, n, eps, x)) continue;  // the processor lacks this path
         const std::string what =

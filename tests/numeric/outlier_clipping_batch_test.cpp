@@ -17,7 +17,6 @@
 namespace libfile {
 namespace {
 
-using detail::ClipBatchPath;
 constexpr int kLanes = kClipLanes;
 
 using Rows = std::vector<std::vector<float>>;
@@ -62,23 +61,23 @@ Rows reference(Rows rows, int n, int passes, ClipCount count) {
   return rows;
 }
 
-// Runs the batch on `path` (nullptr: the widest); false when the processor lacks it.
-bool run(const ClipBatchPath* path, std::vector<float>& v, int n, int passes, ClipCount count) {
-  if (path == nullptr) {
+// Runs the batch on `path` (none: the widest); false when the processor lacks it.
+bool run(std::optional<InstructionSet> path, std::vector<float>& v, int n, int passes, ClipCount count) {
+  if (!path) {
     clip_outliers_batch(v, n, passes, count);
     return true;
   }
   return detail::clip_outliers_batch_on(*path, v, n, passes, count);
 }
 
-const ClipBatchPath kPaths[] = {ClipBatchPath::scalar, ClipBatchPath::avx2, ClipBatchPath::avx512};
+const InstructionSet kPaths[] = {InstructionSet::scalar, InstructionSet::avx2, InstructionSet::avx512};
 
-// The paths this processor has; nullptr stands for the widest.
-std::vector<const ClipBatchPath*> every_path() {
-  std::vector<const ClipBatchPath*> paths = {nullptr};
+// The paths this processor has; none stands for the widest.
+std::vector<std::optional<InstructionSet>> every_path() {
+  std::vector<std::optional<InstructionSet>> paths = {std::nullopt};
   for (const auto& p : kPaths) {
     std::vector<float> zeros(kLanes);
-    if (run(&p, zeros, 1, 1, ClipCount::exact)) paths.push_back(&p);
+    if (run(p, zeros, 1, 1, ClipCount::exact)) paths.push_back(p);
   }
   return paths;
 }
@@ -93,7 +92,7 @@ void expect_as_clip_outliers(const Rows& rows, int n, int passes, ClipCount coun
   } catch (const MathDomainError&) {
     ends = true;
   }
-  for (const ClipBatchPath* path : every_path()) {
+  for (std::optional<InstructionSet> path : every_path()) {
     const std::string where = what + ", path " + std::to_string(path ? static_cast<int>(*path) : -1);
     std::vector<float> v = interleave(rows);
     if (ends) {
@@ -156,7 +155,7 @@ TEST(ClipOutliersBatchTest, SpecialValuesAsClipOutliersOnEveryPath) {
 TEST(ClipOutliersBatchTest, NotANumberEndsTheRunOnEveryPath) {
   Rows rows = spiky_rows(kLanes, 64, 5);
   rows[12][3] = std::numeric_limits<float>::quiet_NaN();
-  for (const ClipBatchPath* path : every_path()) {
+  for (std::optional<InstructionSet> path : every_path()) {
     std::vector<float> v = interleave(rows);
     EXPECT_THROW(run(path, v, 64, 10, ClipCount::exact), MathDomainError);
   }
