@@ -128,4 +128,4 @@ awk -v p="$peaks" -v v="$verdict" 'BEGIN {
   for (i = 2; i <= n; i++) { if (k[i] < lo) lo = k[i]; if (k[i] > hi) hi = k[i] }
   printf "time ratio   (goal <= 1.6)                        %s\n", v
   printf "peak memory  (goal <= 32 MB, flat within 10%%)      %s\n",
-    n > 0 && hi <= 32 * 1024 && hi <= 1.1 * lo ? "met" : "NOT met" }'
+    (n > 0 && hi <= 32 * 1024 && hi <= 1.1 * lo) ? "met" : "NOT met" }'
