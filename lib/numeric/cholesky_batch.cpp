@@ -3,16 +3,16 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "numeric/cholesky.hpp"
+#include "numeric/vector_lanes.hpp"
 #include "runtime/termination.hpp"
 
-// The vector path carries one system per lane of a vector of kCholeskyLanes
-// doubles and runs CHOLESKY's steps unchanged: every product, sum and
+// The vector paths carry one system per lane of a vector of kCholeskyLanes
+// doubles and run CHOLESKY's steps unchanged: every product, sum and
 // division is one IEEE double operation (no fused multiply-add), every stored
 // value one rounding to single. A lane whose pivot fails keeps computing, but
 // none of its later results is stored, as CHOLESKY returns at once.
@@ -27,10 +27,14 @@ namespace {
 
 using cfloat = std::complex<float>;
 
-typedef double Doubles __attribute__((vector_size(kCholeskyLanes * sizeof(double))));
-typedef float Floats __attribute__((vector_size(kCholeskyLanes * sizeof(float))));
+using Doubles = lanes::Vectors<kCholeskyLanes>::d;
+using Floats = lanes::Vectors<kCholeskyLanes>::f;
 using Mask = decltype(Doubles{} > Doubles{});
 using FloatMask = decltype(Floats{} > Floats{});
+
+// Orders up to this go side by side in vector lanes; larger ones lane by lane.
+constexpr int kMaxLaneOrder = 16;
+constexpr int kMaxLanePacked = kMaxLaneOrder * (kMaxLaneOrder + 1) / 2;
 
 std::size_t packed_size(int n) { return static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2; }
 
@@ -42,28 +46,14 @@ struct Batch {
   float* b_im;
 };
 
-// Offset of G(i, j), i >= j, 1-based: position j + i(i-1)/2.
+// Position of G(i, j), i >= j, 1-based: j + i(i-1)/2, counted from 0.
 inline std::size_t g_at(int i, int j) {
   const auto row = static_cast<std::size_t>(i);
-  return (static_cast<std::size_t>(j - 1) + row * (row - 1) / 2) * kCholeskyLanes;
+  return static_cast<std::size_t>(j - 1) + row * (row - 1) / 2;
 }
 
-// Offset of b(j), 1-based.
-inline std::size_t b_at(int j) { return static_cast<std::size_t>(j - 1) * kCholeskyLanes; }
-
-[[gnu::always_inline]] inline Doubles load(const float* p) {
-  Floats f;
-  std::memcpy(&f, p, sizeof f);
-  return __builtin_convertvector(f, Doubles);
-}
-
-// Stores v rounded to single in the lanes where `keep` is set.
-[[gnu::always_inline]] inline void store(float* p, Doubles v, Mask keep) {
-  Floats old;
-  std::memcpy(&old, p, sizeof old);
-  const Floats blended = __builtin_convertvector(keep, FloatMask) ? __builtin_convertvector(v, Floats) : old;
-  std::memcpy(p, &blended, sizeof blended);
-}
+// Position of b(j), 1-based, counted from 0.
+inline std::size_t b_at(int j) { return static_cast<std::size_t>(j - 1); }
 
 [[gnu::always_inline]] inline Doubles round_to_single(Doubles v) {
   return __builtin_convertvector(__builtin_convertvector(v, Floats), Doubles);
@@ -74,20 +64,69 @@ inline std::size_t b_at(int j) { return static_cast<std::size_t>(j - 1) * kChole
   return reinterpret_cast<Doubles>(reinterpret_cast<Mask>(v) & all_but_sign);
 }
 
+// The systems while they are solved: the caller's single-precision arrays and
+// a copy of every value in double, from which the steps read (each value is a
+// single-precision number, so reading the copy is reading the array).
+class Systems {
+ public:
+  [[gnu::always_inline]] Systems(int n, const Batch& x) : x_(x) {
+    for (std::size_t p = 0; p < packed_size(n); ++p) {
+      a_re_[p] = widen(x.a_re + p * kCholeskyLanes);
+      a_im_[p] = widen(x.a_im + p * kCholeskyLanes);
+    }
+    for (std::size_t p = 0; p < static_cast<std::size_t>(n); ++p) {
+      b_re_[p] = widen(x.b_re + p * kCholeskyLanes);
+      b_im_[p] = widen(x.b_im + p * kCholeskyLanes);
+    }
+  }
+
+  Doubles a_re(std::size_t p) const { return a_re_[p]; }
+  Doubles a_im(std::size_t p) const { return a_im_[p]; }
+  Doubles b_re(std::size_t p) const { return b_re_[p]; }
+  Doubles b_im(std::size_t p) const { return b_im_[p]; }
+
+  // Position p of A := (re, im) rounded to single, in the lanes where `keep`
+  // is set (the copy of the other lanes is not read again).
+  [[gnu::always_inline]] void set_a(std::size_t p, Doubles re, Doubles im, Mask keep) {
+    a_re_[p] = store(x_.a_re + p * kCholeskyLanes, re, keep);
+    a_im_[p] = store(x_.a_im + p * kCholeskyLanes, im, keep);
+  }
+
+  [[gnu::always_inline]] void set_b(std::size_t p, Doubles re, Doubles im, Mask keep) {
+    b_re_[p] = store(x_.b_re + p * kCholeskyLanes, re, keep);
+    b_im_[p] = store(x_.b_im + p * kCholeskyLanes, im, keep);
+  }
+
+ private:
+  [[gnu::always_inline]] static Doubles widen(const float* p) {
+    return __builtin_convertvector(lanes::load<Floats>(p), Doubles);
+  }
+
+  // Stores v rounded to single where `keep` is set; returns v rounded.
+  [[gnu::always_inline]] static Doubles store(float* p, Doubles v, Mask keep) {
+    const Floats rounded = __builtin_convertvector(v, Floats);
+    const Floats old = lanes::load<Floats>(p);
+    lanes::store(p, __builtin_convertvector(keep, FloatMask) ? rounded : old);
+    return __builtin_convertvector(rounded, Doubles);
+  }
+
+  Batch x_;
+  Doubles a_re_[kMaxLanePacked], a_im_[kMaxLanePacked], b_re_[kMaxLaneOrder], b_im_[kMaxLaneOrder];
+};
+
 // Returns the lanes whose factorisation succeeded; `status` receives the statuses.
-[[gnu::always_inline]] inline Mask factorise(int n, float eps, const Batch& x, Mask& status) {
+[[gnu::always_inline]] inline Mask factorise(int n, float eps, Systems& x, Mask& status) {
   Mask alive = Mask{} == Mask{};
   status = Mask{};
   Doubles reciprocal{};
   for (int j = 1; j <= n; ++j) {
-    const Doubles threshold =
-        round_to_single(magnitude(static_cast<double>(eps) * load(x.a_re + g_at(j, j))));
+    const Doubles threshold = round_to_single(magnitude(static_cast<double>(eps) * x.a_re(g_at(j, j))));
     for (int i = j; i <= n; ++i) {
-      Doubles cr = load(x.a_re + g_at(i, j)), ci = load(x.a_im + g_at(i, j));
+      Doubles cr = x.a_re(g_at(i, j)), ci = x.a_im(g_at(i, j));
       for (int l = j - 1; l >= 1; --l) {
-        const Doubles d = load(x.a_re + g_at(l, l));
-        const Doubles pr = load(x.a_re + g_at(i, l)) * d, pi = load(x.a_im + g_at(i, l)) * d;
-        const Doubles qr = load(x.a_re + g_at(j, l)), qi = -load(x.a_im + g_at(j, l));
+        const Doubles d = x.a_re(g_at(l, l));
+        const Doubles pr = x.a_re(g_at(i, l)) * d, pi = x.a_im(g_at(i, l)) * d;
+        const Doubles qr = x.a_re(g_at(j, l)), qi = -x.a_im(g_at(j, l));
         cr -= pr * qr - pi * qi;
         ci -= pr * qi + pi * qr;
       }
@@ -97,12 +136,10 @@ inline std::size_t b_at(int j) { return static_cast<std::size_t>(j - 1) * kChole
         alive &= positive;
         const Mask first_weak = alive & ~(cr > threshold) & (status <= 0);
         status = first_weak ? Mask{} + j : status;
-        store(x.a_re + g_at(j, j), cr, alive);
-        store(x.a_im + g_at(j, j), Doubles{}, alive);
+        x.set_a(g_at(j, j), cr, Doubles{}, alive);
         reciprocal = round_to_single(1.0 / cr);
       } else {
-        store(x.a_re + g_at(i, j), cr * reciprocal, alive);
-        store(x.a_im + g_at(i, j), ci * reciprocal, alive);
+        x.set_a(g_at(i, j), cr * reciprocal, ci * reciprocal, alive);
       }
     }
   }
@@ -110,37 +147,36 @@ inline std::size_t b_at(int j) { return static_cast<std::size_t>(j - 1) * kChole
 }
 
 // conj(W) y = b.
-[[gnu::always_inline]] inline void forward_substitute(int n, const Batch& x, Mask alive) {
+[[gnu::always_inline]] inline void forward_substitute(int n, Systems& x, Mask alive) {
   for (int j = 2; j <= n; ++j) {
-    Doubles sr = load(x.b_re + b_at(j)), si = load(x.b_im + b_at(j));
+    Doubles sr = x.b_re(b_at(j)), si = x.b_im(b_at(j));
     for (int l = j - 1; l >= 1; --l) {
-      const Doubles gr = load(x.a_re + g_at(j, l)), gi = -load(x.a_im + g_at(j, l));
-      const Doubles br = load(x.b_re + b_at(l)), bi = load(x.b_im + b_at(l));
+      const Doubles gr = x.a_re(g_at(j, l)), gi = -x.a_im(g_at(j, l));
+      const Doubles br = x.b_re(b_at(l)), bi = x.b_im(b_at(l));
       sr -= gr * br - gi * bi;
       si -= gr * bi + gi * br;
     }
-    store(x.b_re + b_at(j), sr, alive);
-    store(x.b_im + b_at(j), si, alive);
+    x.set_b(b_at(j), sr, si, alive);
   }
 }
 
 // W^T x = D^-1 y.
-[[gnu::always_inline]] inline void back_substitute(int n, const Batch& x, Mask alive) {
+[[gnu::always_inline]] inline void back_substitute(int n, Systems& x, Mask alive) {
   for (int j = n; j >= 1; --j) {
-    const Doubles d = load(x.a_re + g_at(j, j));
-    Doubles sr = load(x.b_re + b_at(j)) / d, si = load(x.b_im + b_at(j)) / d;
+    const Doubles d = x.a_re(g_at(j, j));
+    Doubles sr = x.b_re(b_at(j)) / d, si = x.b_im(b_at(j)) / d;
     for (int l = j + 1; l <= n; ++l) {
-      const Doubles gr = load(x.a_re + g_at(l, j)), gi = load(x.a_im + g_at(l, j));
-      const Doubles br = load(x.b_re + b_at(l)), bi = load(x.b_im + b_at(l));
+      const Doubles gr = x.a_re(g_at(l, j)), gi = x.a_im(g_at(l, j));
+      const Doubles br = x.b_re(b_at(l)), bi = x.b_im(b_at(l));
       sr -= gr * br - gi * bi;
       si -= gr * bi + gi * br;
     }
-    store(x.b_re + b_at(j), sr, alive);
-    store(x.b_im + b_at(j), si, alive);
+    x.set_b(b_at(j), sr, si, alive);
   }
 }
 
-[[gnu::always_inline]] inline void solve_lanes(int n, float eps, const Batch& x, int* istat) {
+[[gnu::always_inline]] inline void solve_lanes(int n, float eps, const Batch& batch, int* istat) {
+  Systems x(n, batch);
   Mask status;
   const Mask alive = factorise(n, eps, x, status);
   forward_substitute(n, x, alive);
@@ -208,7 +244,8 @@ Batch checked_batch(int n, std::span<float> a_re, std::span<float> a_im, std::sp
 
 void cholesky_batch(int n, float eps, std::span<float> a_re, std::span<float> a_im, std::span<float> b_re,
                     std::span<float> b_im, std::span<int> istat) {
-  static const SolveFn solve = solver_for(widest_instruction_set());
+  static const SolveFn widest = solver_for(widest_instruction_set());
+  const SolveFn solve = n <= kMaxLaneOrder ? widest : solve_scalar;
   solve(n, eps, checked_batch(n, a_re, a_im, b_re, b_im, istat), istat.data());
 }
 
@@ -216,7 +253,8 @@ bool detail::cholesky_batch_on(InstructionSet set, int n, float eps, std::span<f
                                std::span<float> a_im, std::span<float> b_re, std::span<float> b_im,
                                std::span<int> istat) {
   if (!processor_has(set)) return false;
-  solver_for(set)(n, eps, checked_batch(n, a_re, a_im, b_re, b_im, istat), istat.data());
+  const SolveFn solve = n <= kMaxLaneOrder ? solver_for(set) : solve_scalar;
+  solve(n, eps, checked_batch(n, a_re, a_im, b_re, b_im, istat), istat.data());
   return true;
 }
 

@@ -23,6 +23,7 @@ constexpr int kCholeskyLanes = 8;
 //    unchanged where the status is -1).
 // istat (out): kCholeskyLanes statuses, each as CHOLESKY's.
 // Every lane is solved; a caller with fewer systems ignores the others.
+// Orders up to 16 go side by side in vector lanes, larger ones lane by lane.
 void cholesky_batch(int n, float eps, std::span<float> a_re, std::span<float> a_im, std::span<float> b_re,
                     std::span<float> b_im, std::span<int> istat);
 

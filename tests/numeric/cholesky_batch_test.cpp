@@ -168,7 +168,7 @@ std::set<int> check_every_path(const std::vector<Kind>& kinds, float eps, unsign
   std::set<int> seen;
   std::vector<std::optional<InstructionSet>> paths = {std::nullopt};
   for (const auto& p : kPaths) paths.push_back(p);
-  for (int n = 1; n <= 9; ++n) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17}) {
     for (int batch = 0; batch < 40; ++batch) {
       std::mt19937 rng(seed + static_cast<unsigned>(1000 * n + batch));
       std::vector<System> systems;
