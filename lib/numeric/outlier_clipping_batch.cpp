@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "numeric/vector_lanes.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
@@ -24,44 +24,23 @@ namespace {
 
 constexpr double kClipSigmas = 3.0;
 
-// Vectors of W doubles and of W floats.
-template <int W>
-struct Vectors;
-template <>
-struct Vectors<4> {
-  typedef double d __attribute__((vector_size(32)));
-  typedef float f __attribute__((vector_size(16)));
-};
-template <>
-struct Vectors<8> {
-  typedef double d __attribute__((vector_size(64)));
-  typedef float f __attribute__((vector_size(32)));
-};
-
 // The lanes of one sample, kClipLanes / W vectors of W lanes each, widened to double.
 template <int W>
 struct Sample {
-  using D = typename Vectors<W>::d;
-  using F = typename Vectors<W>::f;
+  using D = typename lanes::Vectors<W>::d;
+  using F = typename lanes::Vectors<W>::f;
   static constexpr int kParts = kClipLanes / W;
   D part[kParts];
 
   [[gnu::always_inline]] static Sample load(const float* p) {
     Sample s;
-    for (int h = 0; h < kParts; ++h) {
-      F f;
-      std::memcpy(&f, p + h * W, sizeof f);
-      s.part[h] = __builtin_convertvector(f, D);
-    }
+    for (int h = 0; h < kParts; ++h) s.part[h] = __builtin_convertvector(lanes::load<F>(p + h * W), D);
     return s;
   }
 
   // Rounds every lane to single and stores it.
   [[gnu::always_inline]] void store(float* p) const {
-    for (int h = 0; h < kParts; ++h) {
-      const F f = __builtin_convertvector(part[h], F);
-      std::memcpy(p + h * W, &f, sizeof f);
-    }
+    for (int h = 0; h < kParts; ++h) lanes::store(p + h * W, __builtin_convertvector(part[h], F));
   }
 };
 
@@ -92,20 +71,27 @@ template <int W>
   return squares;
 }
 
-// Cuts the values strictly above `bound` to `stored` and then those strictly
-// below -bound to -stored. The values are single-precision numbers (a
-// not-a-number would have ended the pass at the square root), so the choice
-// is made in double and the narrowing back to single is exact.
+// Cuts the values strictly above the bound t of their lane to t rounded to
+// single (`stored`), then those strictly below -t to -stored. The values are
+// single-precision numbers, none a not-a-number (it would have ended the pass
+// at the square root), so they are compared with `stored` in single precision:
+// w > t and w > stored differ only for w = stored, which the cut leaves as it
+// is (and likewise below).
 template <int W>
-[[gnu::always_inline]] inline void cut(float* v, int n, const Sample<W>& bound, const Sample<W>& stored) {
+[[gnu::always_inline]] inline void cut(float* v, int n, const float* stored) {
+  using R = typename lanes::Vectors<W>::register_f;
+  constexpr int kFloats = 2 * W;
+  constexpr int kParts = kClipLanes / kFloats;
+  R st[kParts];
+  for (int h = 0; h < kParts; ++h) st[h] = lanes::load<R>(stored + h * kFloats);
   for (int i = 0; i < n; ++i) {
-    float* p = v + static_cast<std::size_t>(i) * kClipLanes;
-    Sample<W> w = Sample<W>::load(p);
-    for (int h = 0; h < Sample<W>::kParts; ++h) {
-      w.part[h] = w.part[h] > bound.part[h] ? stored.part[h] : w.part[h];
-      w.part[h] = w.part[h] < -bound.part[h] ? -stored.part[h] : w.part[h];
+    for (int h = 0; h < kParts; ++h) {
+      float* p = v + static_cast<std::size_t>(i) * kClipLanes + h * kFloats;
+      R w = lanes::load<R>(p);
+      w = w > st[h] ? st[h] : w;
+      w = w < -st[h] ? -st[h] : w;
+      lanes::store(p, w);
     }
-    w.store(p);
   }
 }
 
@@ -113,13 +99,11 @@ template <int W>
 [[gnu::always_inline]] inline void clip_lanes(float* v, int n, int passes, double count) {
   for (int pass = 0; pass < passes; ++pass) {
     const Sample<W> squares = remove_means(v, n, lane_means<W>(v, n, count));
-    Sample<W> bound, stored;
+    std::array<float, kClipLanes> stored;
     for (int r = 0; r < kClipLanes; ++r) {
-      const double t = kClipSigmas * checked_sqrt(squares.part[r / W][r % W] / count);
-      bound.part[r / W][r % W] = t;
-      stored.part[r / W][r % W] = static_cast<float>(t);
+      stored[r] = static_cast<float>(kClipSigmas * checked_sqrt(squares.part[r / W][r % W] / count));
     }
-    cut(v, n, bound, stored);
+    cut<W>(v, n, stored.data());
   }
 }
 

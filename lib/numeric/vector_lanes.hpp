@@ -10,18 +10,20 @@
 
 namespace libfile::lanes {
 
-// d: W doubles, f: W floats.
+// d: W doubles, f: W floats, register_f: 2W floats (the register of d).
 template <int W>
 struct Vectors;
 template <>
 struct Vectors<4> {
   typedef double d __attribute__((vector_size(32)));
   typedef float f __attribute__((vector_size(16)));
+  typedef float register_f __attribute__((vector_size(32)));
 };
 template <>
 struct Vectors<8> {
   typedef double d __attribute__((vector_size(64)));
   typedef float f __attribute__((vector_size(32)));
+  typedef float register_f __attribute__((vector_size(64)));
 };
 
 template <typename V, typename T>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -150,6 +151,28 @@ TEST(ClipOutliersBatchTest, SpecialValuesAsClipOutliersOnEveryPath) {
     rows[c.lane][c.index] = c.value;
     expect_as_clip_outliers(rows, 100, 10, ClipCount::exact, c.what);
   }
+}
+
+TEST(ClipOutliersBatchTest, ValuesAtAndNextToTheBoundAsClipOutliers) {
+  // Lane 0: 3, -3 and sixteen zeros: mean 0, bound 3 sqrt(18 / 18) = 3
+  // exactly, so 3 and -3 stay. Other lanes: the same with the first value one
+  // unit in the last place above or below 3, whose bounds are not single
+  // precision numbers.
+  constexpr int n = 18;
+  Rows rows(kLanes, std::vector<float>(n, 0.0f));
+  const float three = 3.0f;
+  const float first[] = {three, std::nextafter(three, 4.0f), std::nextafter(three, 2.0f),
+                         std::nextafter(std::nextafter(three, 4.0f), 4.0f)};
+  for (std::size_t l = 0; l < kLanes; ++l) {
+    rows[l][0] = first[l % 4] * (l < 8 ? 1.0f : 1.0e-20f);
+    rows[l][1] = -three * (l < 8 ? 1.0f : 1.0e-20f);
+  }
+  expect_as_clip_outliers(rows, n, 1, ClipCount::exact, "one pass");
+  expect_as_clip_outliers(rows, n, 10, ClipCount::single, "ten passes");
+  std::vector<float> v = interleave(rows);
+  clip_outliers_batch(v, n, 1, ClipCount::exact);
+  EXPECT_EQ(v[0], 3.0f);
+  EXPECT_EQ(v[kLanes], -3.0f);
 }
 
 TEST(ClipOutliersBatchTest, NotANumberEndsTheRunOnEveryPath) {
