@@ -42,8 +42,13 @@ class WindowWorkspace {
 
  private:
   std::span<float> row_span(std::vector<float>& a, int row) {
-    return {a.data() + static_cast<std::size_t>(row) * nfft_, static_cast<std::size_t>(nfft_)};
+    return {a.data() + static_cast<std::size_t>(row) * row_stride(), static_cast<std::size_t>(nfft_)};
   }
+
+  // Rows of X and Y lie this many values apart: a little more than nfft, so
+  // that the same bin of every row does not fall into one cache set.
+  std::size_t row_stride() const { return static_cast<std::size_t>(nfft_) + kRowPad; }
+  static constexpr std::size_t kRowPad = 16;
 
   int nser_;
   int ncomp_;
