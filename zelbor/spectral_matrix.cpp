@@ -1,6 +1,6 @@
 #include "spectral_matrix.hpp"
 
-#include <cstring>
+#include "numeric/vector_lanes.hpp"
 
 // The vector paths put the pairs (j1, 0..j1) of one row side by side, W pairs
 // a vector of doubles, and form each pair's terms with the operations of the
@@ -15,6 +15,8 @@ namespace zelbor {
 
 namespace {
 
+using libfile::lanes::load;
+using libfile::lanes::store;
 using Bin = SpectralMatrix::Bin;
 constexpr int kLanes = SpectralMatrix::kRowLanes;
 
@@ -51,33 +53,8 @@ void slide_scalar(int nser, double cscale, const Bin& a, const Bin& d, float* s_
 }
 
 template <int W>
-struct Vectors;
-template <>
-struct Vectors<4> {
-  typedef double d __attribute__((vector_size(32)));
-  typedef float f __attribute__((vector_size(16)));
-};
-template <>
-struct Vectors<8> {
-  typedef double d __attribute__((vector_size(64)));
-  typedef float f __attribute__((vector_size(32)));
-};
-
-template <typename V, typename T>
-[[gnu::always_inline]] inline V load(const T* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename V, typename T>
-[[gnu::always_inline]] inline void store(T* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-template <int W>
 [[gnu::always_inline]] inline void add_bin_vector(int nser, double cscale, const Bin& f, Sums& sums) {
-  using D = typename Vectors<W>::d;
+  using D = typename libfile::lanes::Vectors<W>::d;
   for (int j1 = 0; j1 < nser; ++j1) {
     const double a = cscale * f.re[j1], b = cscale * f.im[j1];
     for (int h = 0; h <= j1; h += W) {
@@ -92,8 +69,8 @@ template <int W>
 template <int W>
 [[gnu::always_inline]] inline void slide_vector(int nser, double cscale, const Bin& a, const Bin& d,
                                                 float* s_re, float* s_im) {
-  using D = typename Vectors<W>::d;
-  using F = typename Vectors<W>::f;
+  using D = typename libfile::lanes::Vectors<W>::d;
+  using F = typename libfile::lanes::Vectors<W>::f;
   for (int j1 = 0; j1 < nser; ++j1) {
     const double ar = a.re[j1], ai = a.im[j1], dr = d.re[j1], di = d.im[j1];
     for (int h = 0; h <= j1; h += W) {

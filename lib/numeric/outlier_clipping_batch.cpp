@@ -10,9 +10,10 @@
 #include "runtime/termination.hpp"
 
 // The vector paths carry one row per lane, kClipLanes lanes in vectors of 4
-// or 8 doubles, and run clip_outliers' steps unchanged: every sum, difference and product
-// is one IEEE double operation (no fused multiply-add), every stored value one
-// rounding to single. The square roots go lane by lane through checked_sqrt.
+// or 8 doubles, and run clip_outliers' steps unchanged: every sum, difference
+// and product is one IEEE double operation (no fused multiply-add), every
+// stored value one rounding to single. The square roots go lane by lane
+// through checked_sqrt.
 
 // The vector helpers are always inlined into the functions compiled for each
 // instruction set, so no vector crosses a call and its passing ABI is moot.
