@@ -5,7 +5,9 @@
 
 #include "dialogue.hpp"
 #include "runtime/console.hpp"
+#include "runtime/free_format_reader.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
 
 namespace pendrix {

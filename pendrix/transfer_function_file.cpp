@@ -8,6 +8,7 @@
 #include "estimates.hpp"
 #include "numeric/single_precision_pi.hpp"
 #include "runtime/numeric_field.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
 
 namespace pendrix {

@@ -1,8 +1,10 @@
 #include "cross_periodogram_file.hpp"
 
+#include <cstddef>
 #include <string>
 
 #include "runtime/numeric_field.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
 #include "settings.hpp"
 

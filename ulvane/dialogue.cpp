@@ -5,6 +5,7 @@
 
 #include "interval_plan.hpp"
 #include "numeric/opfile.hpp"
+#include "numeric/period_band.hpp"
 #include "runtime/console.hpp"
 #include "runtime/console_questions.hpp"
 

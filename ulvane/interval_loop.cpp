@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "cleaning.hpp"
 #include "numeric/fastf.hpp"
@@ -11,6 +12,7 @@
 #include "numeric/outlier_clipping.hpp"
 #include "numeric/period_band.hpp"
 #include "runtime/console.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/time_series_reader.hpp"
 #include "runtime/units.hpp"
 #include "taper.hpp"

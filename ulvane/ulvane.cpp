@@ -1,5 +1,7 @@
 #include "ulvane.hpp"
 
+#include <cstdint>
+
 #include "cross_periodogram_file.hpp"
 #include "dialogue.hpp"
 #include "interval_loop.hpp"

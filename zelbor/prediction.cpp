@@ -1,6 +1,8 @@
 #include "prediction.hpp"
 
 #include <algorithm>
+#include <complex>
+#include <span>
 #include <string>
 
 #include "numeric/fastf.hpp"

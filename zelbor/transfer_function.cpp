@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <complex>
+#include <cstddef>
+#include <span>
+#include <vector>
 
 #include "numeric/cholesky_batch.hpp"
 #include "numeric/fastf.hpp"

@@ -1,5 +1,7 @@
 #include "window_workspace.hpp"
 
+#include <cstddef>
+
 namespace zelbor {
 
 WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)

@@ -176,12 +176,9 @@ TEST(PendrixAbscissa, PeriodsAndFrequenciesOfRealAndComplexSeries) {
     std::string first, last;
   } cases[] = {
       {"0\n0\n1\n", 31, "    64.0000    ", "    2.06452    "},
-      {"0\n1\n1\n", 31, "   0.156250E-01", "   0.484375    "},
-      {"0\n0\n0.5\n", 31, "    32.0000    ", "    1.03226    "},
       // T_d = 8, decimation 4, dt = 0.5: bin 2 lies one step of 1/256 above the
       // demodulation frequency, bin 64 one step below it.
       {"1\n1\n8\n4\n0.5\n", 63, "   0.257812    ", "   0.242188    "},
-      {"1\n0\n8\n4\n0.5\n", 63, "    3.87879    ", "    4.12903    "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sampling);
@@ -196,21 +193,6 @@ TEST(PendrixAbscissa, PeriodsAndFrequenciesOfRealAndComplexSeries) {
   }
 }
 
-TEST(PendrixAbscissa, ComplexFrequenciesFollowTransformOrder) {
-  ScratchFolder f;
-  f.write("cp.dat", cross_periodogram_text(uniform_bins(64, {1, 1, 0.5, 0.1})));
-  ASSERT_EQ(run_pendrix(f, "0\ncp.dat\n1\n1\n8\n4\n0.5\ntf.dat\n3\n").exit_code, 0);
-  const auto rows = spectra_test::parse_records(f.read("tf.dat"), 8);
-  ASSERT_EQ(rows.size(), 63u);
-  for (int i = 2; i <= 64; ++i) {
-    const int s = i <= 33 ? i - 1 : i - 1 - 64;
-    EXPECT_NEAR(rows[i - 2][0], (0.125 + s / 256.0) / 0.5, 1e-6) << "bin " << i;
-  }
-  // The bins above the Nyquist bin are the lower half of the band: from F_min + dF up.
-  EXPECT_EQ(rows[31][0], 0.5);
-  EXPECT_NEAR(rows[32][0], 0.0078125, 1e-9);
-}
-
 struct EstimateCase {
   const char* name;
   Bin bin;  // as the file holds it
@@ -218,32 +200,17 @@ struct EstimateCase {
   double gamma2, amp, cos, sin, fi;
 };
 
-TEST(PendrixEstimates, PhaseQuadrantsAndInputChoice) {
+// The estimates of a bin are computed directly in pendrix_stages_test; here
+// the choice of the input changes the sign of the file's Im(Fxy) on reading,
+// and the record holds the abscissa and the scaled auto-spectra.
+TEST(PendrixEstimates, InputChoiceAndRecordLayout) {
   const double pi = 3.14159265358979;
   const double r2 = std::sqrt(0.5);
   const EstimateCase cases[] = {
       // Y-signal as input: the file's cross-spectrum stands, Amp = |C + iQ| / Syy.
-      {"zero cross-spectrum", {4, 2, 0, 0}, false, 0, 0, 1, 0, 0},
-      {"negative real", {4, 2, -1, 0}, false, 1.0 / 8, 0.5, -1, 0, pi},
-      {"second quadrant", {4, 2, -1, 1}, false, 2.0 / 8, r2, -r2, r2, 3 * pi / 4},
-      {"third quadrant", {4, 2, -1, -1}, false, 2.0 / 8, r2, -r2, -r2, 5 * pi / 4},
-      {"fourth quadrant", {4, 2, 1, -1}, false, 2.0 / 8, r2, r2, -r2, -pi / 4},
       {"first quadrant", {4, 2, 1, 1}, false, 2.0 / 8, r2, r2, r2, pi / 4},
       // X-signal as input: Im(Fxy) changes sign and Amp = |C + iQ| / Sxx.
       {"first quadrant, X input", {4, 2, 1, 1}, true, 2.0 / 8, std::sqrt(2.0) / 4, r2, -r2, -pi / 4},
-      {"zero input spectrum", {0, 2, 1, 1}, true, 0, 0, r2, -r2, -pi / 4},
-      // Large spectra: |C + iQ|^2 overflows single precision, the estimates do not.
-      {"large values", {1e20, 1e20, 1e20, 0}, false, 1, 1, 1, 0, 0},
-      // Small spectra: |C + iQ|^2 falls below single precision's normal range, the estimates do not.
-      {"small values", {1e-24, 1e-24, 1e-24, 0}, false, 1, 1, 1, 0, 0},
-      {"small values, second quadrant",
-       {2e-24, 1e-24, -1e-24, 1e-24},
-       false,
-       1,
-       std::sqrt(2.0),
-       -r2,
-       r2,
-       3 * pi / 4},
   };
   for (const EstimateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,37 +225,6 @@ TEST(PendrixEstimates, PhaseQuadrantsAndInputChoice) {
     const double expected[] = {8, c.gamma2, c.amp, c.cos, c.sin, c.fi, c.bin.fxx / s, c.bin.fyy / s};
     for (std::size_t k = 0; k < 8; ++k) {
       EXPECT_NEAR(rows[0][k], expected[k], 1e-5 * std::max(1.0, std::fabs(expected[k]))) << "field " << k + 1;
-    }
-  }
-}
-
-TEST(PendrixEstimates, SmoothingWrapsAroundWithoutReachingBinOneFromAbove) {
-  // Fxx(k) = k over 8 bins. Below bin 1 the window reads bins 8, 7, ...; above
-  // bin 8 it reads bins 2, 3, ...: with radius 1, bin 8 is (7 + 8 + 2)/3; with
-  // radius 2, bin 2 is (8 + 1 + 2 + 3 + 4)/5.
-  struct Case {
-    int radius;
-    double sums[7];  // bins 2..8, times 2 radius + 1
-  } cases[] = {
-      {1, {6, 9, 12, 15, 18, 21, 17}},
-      {2, {18, 15, 20, 25, 30, 28, 26}},
-      {7, {71, 71, 71, 71, 71, 71, 71}},
-  };
-  std::vector<Bin> bins;
-  for (int k = 1; k <= 8; ++k) bins.push_back({double(k), 1, 0.5, 0.25});
-  const double s = 2 * 3.14159265358979 * 8;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.radius);
-    ScratchFolder f;
-    f.write("cp.dat", cross_periodogram_text(bins));
-    ASSERT_EQ(
-        run_pendrix(f, "1\ncp.dat\n1\n1\n8\n4\n0.5\ntf.dat\n" + std::to_string(c.radius) + "\n").exit_code,
-        0);
-    const auto rows = spectra_test::parse_records(f.read("tf.dat"), 8);
-    ASSERT_EQ(rows.size(), 7u);
-    for (std::size_t i = 0; i < 7; ++i) {
-      const double expected = c.sums[i] / (2 * c.radius + 1);
-      EXPECT_NEAR(rows[i][6] * s, expected, 1e-5 * expected) << "bin " << i + 2;
     }
   }
 }

@@ -38,31 +38,33 @@ std::string real_answers(const std::string& window) {
 
 struct PlanCase {
   std::size_t nx, ny;
-  int window;
-  int nfour;
+  int leng;
+  int nfft;
   int intervals;  // 1: no plan lines
   int overlay;
 };
 
+// The plan itself is computed directly in ulvane_stages_test; here the console
+// announces it, the loop follows it and the file has one record a bin.
 TEST(UlvaneDialogue, IntervalPlanAndTransformLength) {
   const PlanCase cases[] = {
-      {1000, 1000, 150, 256, 19, 103}, {4096, 4096, 1024, 1024, 5, 256}, {1024, 1024, 256, 256, 6, 103},
-      {201, 201, 200, 256, 2, 199},    {1000, 1000, 102, 128, 451, 101}, {3000, 4000, 5000, 4096, 1, 0},
-      {64, 64, 64, 64, 1, 0},          {65, 65, 65, 128, 1, 0},          {50, 70, 64, 64, 1, 0},
+      {1000, 1000, 150, 256, 19, 103},  // several intervals
+      {3000, 4000, 5000, 4096, 1, 0},   // a window cut to the shorter series
+      {50, 70, 64, 64, 1, 0},           // a series shorter than the least transform
   };
   for (const PlanCase& c : cases) {
-    SCOPED_TRACE("window " + std::to_string(c.window) + " on " + std::to_string(c.nx) + "/" +
+    SCOPED_TRACE("window " + std::to_string(c.leng) + " on " + std::to_string(c.nx) + "/" +
                  std::to_string(c.ny));
     ScratchFolder f;
     write_real_series(f, c.nx, c.ny);
-    const RunResult r = run_ulvane(f, real_answers(std::to_string(c.window)));
+    const RunResult r = run_ulvane(f, real_answers(std::to_string(c.leng)));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find(" There are " + std::string(12 - std::to_string(c.nx).size(), ' ') +
                          std::to_string(c.nx) + " of X-records.\n"),
               std::string::npos);
-    char nfour[32];
-    std::snprintf(nfour, sizeof nfour, " Nfour=%12d\n", c.nfour);
-    EXPECT_NE(r.out.find(nfour), std::string::npos) << r.out;
+    char nfft_line[32];
+    std::snprintf(nfft_line, sizeof nfft_line, " Nfour=%12d\n", c.nfft);
+    EXPECT_NE(r.out.find(nfft_line), std::string::npos) << r.out;
     if (c.intervals > 1) {
       char plan[160];
       std::snprintf(plan, sizeof plan,
@@ -77,7 +79,7 @@ TEST(UlvaneDialogue, IntervalPlanAndTransformLength) {
     std::snprintf(last, sizeof last, " The %12d-th interval was processed...\n", c.intervals);
     EXPECT_NE(r.out.find(last), std::string::npos);
     EXPECT_TRUE(r.out.ends_with(kStop));
-    EXPECT_EQ(spectra_test::crlf_records(f.read("out.dat")).size(), static_cast<std::size_t>(c.nfour));
+    EXPECT_EQ(spectra_test::crlf_records(f.read("out.dat")).size(), static_cast<std::size_t>(c.nfft));
   }
 }
 
