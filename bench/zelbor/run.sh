@@ -38,8 +38,7 @@ files="$files noise_07.txt noise_08.txt noise_09.txt"
 
 # Records of Zelbor_out.dat after a complete run over n samples.
 expected_records() {
-  n=$1
-  if [ "$window" -ge "$n" ]; then echo "$n"; else echo $((window + (n - window) / step * step)); fi
+  if [ "$window" -ge "$1" ]; then echo "$1"; else echo $((window + ($1 - window) / step * step)); fi
 }
 
 # Runs the strtof loop; prints "<seconds>" or "FAILED <why>".
