@@ -79,8 +79,8 @@ template <int W>
       const D pr = ar * ac + ai * ad, pi = ai * ac - ar * ad;
       const D qr = dr * dc + di * dd, qi = di * dc - dr * dd;
       const int p = j1 * kLanes + h;
-      const D re = __builtin_convertvector(load<F>(s_re + p), D) + cscale * (pr - qr);
-      const D im = __builtin_convertvector(load<F>(s_im + p), D) + cscale * (pi - qi);
+      const D re = libfile::lanes::widen<W>(load<F>(s_re + p)) + cscale * (pr - qr);
+      const D im = libfile::lanes::widen<W>(load<F>(s_im + p)) + cscale * (pi - qi);
       store(s_re + p, __builtin_convertvector(re, F));
       store(s_im + p, __builtin_convertvector(im, F));
     }

@@ -55,8 +55,9 @@ inline std::size_t g_at(int i, int j) {
 // Position of b(j), 1-based, counted from 0.
 inline std::size_t b_at(int j) { return static_cast<std::size_t>(j - 1); }
 
+template <int W>
 [[gnu::always_inline]] inline Doubles round_to_single(Doubles v) {
-  return __builtin_convertvector(__builtin_convertvector(v, Floats), Doubles);
+  return lanes::widen_eight<W>(__builtin_convertvector(v, Floats));
 }
 
 [[gnu::always_inline]] inline Doubles magnitude(Doubles v) {
@@ -66,7 +67,9 @@ inline std::size_t b_at(int j) { return static_cast<std::size_t>(j - 1); }
 
 // The systems while they are solved: the caller's single-precision arrays and
 // a copy of every value in double, from which the steps read (each value is a
-// single-precision number, so reading the copy is reading the array).
+// single-precision number, so reading the copy is reading the array). W: the
+// width of the instruction set's registers in doubles.
+template <int W>
 class Systems {
  public:
   [[gnu::always_inline]] Systems(int n, const Batch& x) : x_(x) {
@@ -99,7 +102,7 @@ class Systems {
 
  private:
   [[gnu::always_inline]] static Doubles widen(const float* p) {
-    return __builtin_convertvector(lanes::load<Floats>(p), Doubles);
+    return lanes::widen_eight<W>(lanes::load<Floats>(p));
   }
 
   // Stores v rounded to single where `keep` is set; returns v rounded.
@@ -107,7 +110,7 @@ class Systems {
     const Floats rounded = __builtin_convertvector(v, Floats);
     const Floats old = lanes::load<Floats>(p);
     lanes::store(p, __builtin_convertvector(keep, FloatMask) ? rounded : old);
-    return __builtin_convertvector(rounded, Doubles);
+    return lanes::widen_eight<W>(rounded);
   }
 
   Batch x_;
@@ -115,12 +118,13 @@ class Systems {
 };
 
 // Returns the lanes whose factorisation succeeded; `status` receives the statuses.
-[[gnu::always_inline]] inline Mask factorise(int n, float eps, Systems& x, Mask& status) {
+template <int W>
+[[gnu::always_inline]] inline Mask factorise(int n, float eps, Systems<W>& x, Mask& status) {
   Mask alive = Mask{} == Mask{};
   status = Mask{};
   Doubles reciprocal{};
   for (int j = 1; j <= n; ++j) {
-    const Doubles threshold = round_to_single(magnitude(static_cast<double>(eps) * x.a_re(g_at(j, j))));
+    const Doubles threshold = round_to_single<W>(magnitude(static_cast<double>(eps) * x.a_re(g_at(j, j))));
     for (int i = j; i <= n; ++i) {
       Doubles cr = x.a_re(g_at(i, j)), ci = x.a_im(g_at(i, j));
       for (int l = j - 1; l >= 1; --l) {
@@ -137,7 +141,7 @@ class Systems {
         const Mask first_weak = alive & ~(cr > threshold) & (status <= 0);
         status = first_weak ? Mask{} + j : status;
         x.set_a(g_at(j, j), cr, Doubles{}, alive);
-        reciprocal = round_to_single(1.0 / cr);
+        reciprocal = round_to_single<W>(1.0 / cr);
       } else {
         x.set_a(g_at(i, j), cr * reciprocal, ci * reciprocal, alive);
       }
@@ -147,7 +151,8 @@ class Systems {
 }
 
 // conj(W) y = b.
-[[gnu::always_inline]] inline void forward_substitute(int n, Systems& x, Mask alive) {
+template <int W>
+[[gnu::always_inline]] inline void forward_substitute(int n, Systems<W>& x, Mask alive) {
   for (int j = 2; j <= n; ++j) {
     Doubles sr = x.b_re(b_at(j)), si = x.b_im(b_at(j));
     for (int l = j - 1; l >= 1; --l) {
@@ -161,7 +166,8 @@ class Systems {
 }
 
 // W^T x = D^-1 y.
-[[gnu::always_inline]] inline void back_substitute(int n, Systems& x, Mask alive) {
+template <int W>
+[[gnu::always_inline]] inline void back_substitute(int n, Systems<W>& x, Mask alive) {
   for (int j = n; j >= 1; --j) {
     const Doubles d = x.a_re(g_at(j, j));
     Doubles sr = x.b_re(b_at(j)) / d, si = x.b_im(b_at(j)) / d;
@@ -175,8 +181,9 @@ class Systems {
   }
 }
 
+template <int W>
 [[gnu::always_inline]] inline void solve_lanes(int n, float eps, const Batch& batch, int* istat) {
-  Systems x(n, batch);
+  Systems<W> x(n, batch);
   Mask status;
   const Mask alive = factorise(n, eps, x, status);
   forward_substitute(n, x, alive);
@@ -208,10 +215,10 @@ void solve_scalar(int n, float eps, const Batch& x, int* istat) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("avx2")]] void solve_avx2(int n, float eps, const Batch& x, int* istat) {
-  solve_lanes(n, eps, x, istat);
+  solve_lanes<4>(n, eps, x, istat);
 }
 [[gnu::target("avx512f")]] void solve_avx512(int n, float eps, const Batch& x, int* istat) {
-  solve_lanes(n, eps, x, istat);
+  solve_lanes<8>(n, eps, x, istat);
 }
 #endif
 

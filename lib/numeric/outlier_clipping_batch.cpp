@@ -35,7 +35,7 @@ struct Sample {
 
   [[gnu::always_inline]] static Sample load(const float* p) {
     Sample s;
-    for (int h = 0; h < kParts; ++h) s.part[h] = __builtin_convertvector(lanes::load<F>(p + h * W), D);
+    for (int h = 0; h < kParts; ++h) s.part[h] = lanes::widen<W>(lanes::load<F>(p + h * W));
     return s;
   }
 

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -36,6 +40,34 @@ template <typename V, typename T>
 template <typename V, typename T>
 [[gnu::always_inline]] inline void store(T* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
+}
+
+// Floats to doubles, exact, one instruction a register (GCC's generic
+// conversion splits a register in halves). Inline only into a function
+// compiled for AVX2 (W = 4) or AVX-512 (W = 8).
+template <int W>
+[[gnu::always_inline]] inline typename Vectors<W>::d widen(typename Vectors<W>::f f) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (W == 8) {
+    return __builtin_ia32_cvtps2pd512_mask(f, typename Vectors<W>::d{}, 0xFF, _MM_FROUND_CUR_DIRECTION);
+  } else {
+    return __builtin_ia32_cvtps2pd256(f);
+  }
+#else
+  return __builtin_convertvector(f, typename Vectors<W>::d);
+#endif
+}
+
+// Eight floats to eight doubles in a function compiled for the set of width W.
+template <int W>
+[[gnu::always_inline]] inline Vectors<8>::d widen_eight(Vectors<8>::f f) {
+  if constexpr (W == 8) {
+    return widen<8>(f);
+  } else {
+    const Vectors<4>::f lo = __builtin_shufflevector(f, f, 0, 1, 2, 3),
+                        hi = __builtin_shufflevector(f, f, 4, 5, 6, 7);
+    return __builtin_shufflevector(widen<4>(lo), widen<4>(hi), 0, 1, 2, 3, 4, 5, 6, 7);
+  }
 }
 
 }  // namespace libfile::lanes
