@@ -10,8 +10,9 @@
 # The two programs run alternately, REPS times each; every run is checked
 # (zelbor: exit status 0, the stop message of a complete run and the expected
 # number of output records; the loop: 10 x samples values). The ratio of each
-# pair is reported as median, min and max; a run that ends otherwise is
-# reported as such and gives no ratio.
+# pair is reported as median, min and max (wall time; the median ratio of
+# processor time, user + system, beside it, steadier on a loaded machine); a
+# run that ends otherwise is reported as such and gives no ratio.
 # Goals: median ratio at most 1.6; peak memory at most 32 MB and the same,
 # within 10%, for every length.
 set -eu
@@ -41,9 +42,9 @@ expected_records() {
   if [ "$window" -ge "$1" ]; then echo "$1"; else echo $((window + ($1 - window) / step * step)); fi
 }
 
-# Runs the strtof loop; prints "<seconds>" or "FAILED <why>".
+# Runs the strtof loop; prints "<seconds> <processor seconds>" or "FAILED <why>".
 time_strtof() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$work/strtof_loop" $files >"$work/strtof.out" || {
+  /usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$work/strtof_loop" $files >"$work/strtof.out" || {
     echo "FAILED exit status $?"
     return
   }
@@ -52,14 +53,14 @@ time_strtof() {
     echo "FAILED read $values values"
     return
   fi
-  awk '{ print $1 }' "$work/time.txt"
+  awk '{ print $1, $2 + $3 }' "$work/time.txt"
 }
 
-# Runs zelbor; prints "<seconds> <peak kB>" or "FAILED <why>".
+# Runs zelbor; prints "<seconds> <peak kB> <processor seconds>" or "FAILED <why>".
 time_zelbor() {
   rm -f Zelbor_out.dat
   status=0
-  echo 0 | /usr/bin/time -f '%e %M' -o "$work/time.txt" "$build/zelbor/zelbor" >"$work/zelbor.out" 2>&1 ||
+  echo 0 | /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" "$build/zelbor/zelbor" >"$work/zelbor.out" 2>&1 ||
     status=$?
   last=$(tail -n 1 "$work/zelbor.out")
   records=0
@@ -68,7 +69,7 @@ time_zelbor() {
     echo "FAILED exit status $status, \"$last\", $records of $2 records"
     return
   fi
-  cat "$work/time.txt"
+  awk '{ print $1, $2, $3 + $4 }' "$work/time.txt"
 }
 
 # Median, min and max of the numbers on standard input, one a line.
@@ -79,7 +80,7 @@ summary() {
 }
 
 echo "zelbor, 10 series, window $window, shift $step, $reps alternating runs per length"
-printf '%-10s %10s %10s %22s %9s\n' samples zelbor_s strtof_s 'ratio med (min-max)' peak_MB
+printf '%-10s %10s %10s %22s %18s %9s\n' samples zelbor_s strtof_s 'ratio med (min-max)' 'processor ratio' peak_MB
 verdict=met
 peaks=""
 for n in $lengths; do
@@ -112,14 +113,17 @@ for n in $lengths; do
   fi
   set -- $(awk '{ print $1 }' pairs.txt | summary)
   zelbor_s=$1
-  set -- $(awk '{ print $3 }' pairs.txt | summary)
+  set -- $(awk '{ print $4 }' pairs.txt | summary)
   strtof_s=$1
-  set -- $(awk '{ print $1 / $3 }' pairs.txt | summary)
+  set -- $(awk '{ print $1 / $4 }' pairs.txt | summary)
   ratio=$1 ratio_min=$2 ratio_max=$3
+  set -- $(awk '{ print $3 / $5 }' pairs.txt | summary)
+  cpu_ratio=$1
   peak_kb=$(awk '$2 > m { m = $2 } END { print m }' pairs.txt)
   peaks="$peaks $peak_kb"
   awk -v n="$n" -v z="$zelbor_s" -v s="$strtof_s" -v r="$ratio" -v lo="$ratio_min" -v hi="$ratio_max" \
-    -v m="$peak_kb" 'BEGIN { printf "%-10s %10.2f %10.2f %8.2f (%.2f-%.2f) %12.1f\n", n, z, s, r, lo, hi, m / 1024 }'
+    -v c="$cpu_ratio" -v m="$peak_kb" \
+    'BEGIN { printf "%-10s %10.2f %10.2f %8.2f (%.2f-%.2f) %18.2f %9.1f\n", n, z, s, r, lo, hi, c, m / 1024 }'
   awk -v r="$ratio" 'BEGIN { exit !(r > 1.6) }' && verdict="NOT met"
 done
 awk -v p="$peaks" -v v="$verdict" 'BEGIN {
