@@ -1,9 +1,14 @@
 # Thin wrapper over CMake: `make example`, `make check`, `make bench`.
 JOBS ?= $(shell nproc)
+# ON turns warnings into errors; `make check` and CI build with it.
+WERROR ?= OFF
 BUILD := build
+EXAMPLE_BUILD := build-example
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
-FUZZ_SECONDS ?= 30
+FUZZ_SECONDS ?= 20
+FUZZ_TARGETS := fuzz_free_format fuzz_time_series_file fuzz_numeric_field fuzz_spectra_table \
+  fuzz_zelbor_tabulation fuzz_ulvane_dialogue fuzz_pendrix_dialogue
 
 .PHONY: all deps build check test sanitize fuzz example bench clean
 
@@ -13,31 +18,38 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIBFILE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Built with clang (its ASan and UBSan), so the tests also meet a second compiler.
 sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIBFILE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DLIBFILE_SANITIZE=ON -DLIBFILE_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DLIBFILE_FUZZ=ON -DLIBFILE_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_free_format
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/fuzz_free_format -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  $(FUZZ_BUILD)/corpus fuzz/corpus
+	  -DLIBFILE_FUZZ=ON -DLIBFILE_TESTS=OFF -DLIBFILE_WERROR=$(WERROR)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	  $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=60 \
+	    -artifact_prefix=$(FUZZ_BUILD)/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
+check: WERROR = ON
 check: test sanitize fuzz
 
-example: build
-	@if [ -x examples/run_example.sh ]; then examples/run_example.sh $(BUILD); \
-	else echo "No example yet."; fi
+# The library, the programs and the example generator only: no tests.
+example: deps
+	cmake -S . -B $(EXAMPLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIBFILE_TESTS=OFF -DLIBFILE_WERROR=$(WERROR)
+	cmake --build $(EXAMPLE_BUILD) -j $(JOBS)
+	examples/run_example.sh $(EXAMPLE_BUILD)
 
 bench:
 	@scripts/install-deps.sh --bench
@@ -46,4 +58,4 @@ bench:
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(EXAMPLE_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-bench

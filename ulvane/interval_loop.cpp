@@ -115,6 +115,7 @@ void pad_interval(const Settings& s, Workspace& w) {
 // Running means after interval k (counted from 1): F := ((k-1) F + term) / k,
 // the terms added left to right in double, each mean rounded when stored.
 void accumulate(Workspace& w, int k) {
+  // The weight k - 1 is a single-precision value on purpose (exact below 2^24 intervals).
   const double a = static_cast<float>(k - 1);
   const double r = 1.0 / k;
   for (std::size_t j = 0; j < w.fxx.size(); ++j) {

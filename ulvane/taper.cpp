@@ -10,6 +10,7 @@ namespace ulvane {
 std::vector<float> make_ramp(int m) {
   if (m <= 0) return {};
   if (m == 1) return {0.0f};
+  // The angle step is rounded to single on purpose; the cosines are taken in double.
   const float c = static_cast<float>(static_cast<double>(libfile::kPiSingle) / (m - 1));
   std::vector<float> w(static_cast<std::size_t>(m));
   for (int i = 0; i < m; ++i)

@@ -2,7 +2,7 @@
 // keys alone, single-precision keys with an integer companion array permuted
 // along with them, and double-precision keys with a companion.
 //
-// Positions are counted from 1 in the descriptions (position p is index p - 1).
+// Positions are counted from 1 in these comments (docs/design.md, "Conventions").
 // Positions 1..m form a max-heap when every key is not smaller than the keys at
 // its children 2p and 2p + 1 (those within m). The sort is not stable: equal
 // keys may change their relative order, and the companion shows it. Comparisons

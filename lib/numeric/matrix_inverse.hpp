@@ -6,7 +6,7 @@
 
 namespace libfile {
 
-// Matrices are n x n, column by column: element (i, j) at index (i-1) + (j-1) n.
+// Matrices are n x n, stored column by column (docs/design.md, "Conventions").
 
 // Inverts a in place.
 // a: n * n values (in: the matrix; out: its inverse, or the partly

@@ -1,6 +1,7 @@
 #include "numeric/opfile.hpp"
 
 #include <string>
+#include <utility>
 
 #include "runtime/console.hpp"
 #include "runtime/text_file.hpp"

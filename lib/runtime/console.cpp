@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "runtime/termination.hpp"
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+// printf has no conversion for this field (a 0.dddddd mantissa, the form chosen after rounding) and is slow for
+// millions of values: six digits are rounded here in exact integer arithmetic, to_chars only as a fallback.
+
 namespace libfile {
 
 namespace {
@@ -35,7 +38,8 @@ constexpr int kMaxPowerOfFive = 44;
 
 int bit_width(u128 v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
-  return high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(v));
+  const auto width = high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(v));
+  return static_cast<int>(width);
 }
 
 // q := num / 2^shift rounded to nearest, ties to even; false if q would not fit.

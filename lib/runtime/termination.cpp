@@ -4,6 +4,7 @@
 #include <new>
 
 #include "runtime/console.hpp"
+#include "runtime/standard_streams.hpp"
 #include "runtime/units.hpp"
 
 namespace libfile {
@@ -24,6 +25,9 @@ int report_error(const char* message, int status) {
 }  // namespace
 
 int run_program(void (*program)()) {
+  if (!secure_standard_streams()) {
+    return report_error("Fatal error: cannot open /dev/null for a closed standard stream", kExitFatal);
+  }
   int status = kExitNormal;
   try {
     program();

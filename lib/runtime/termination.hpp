@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace libfile {
 
@@ -44,9 +45,10 @@ inline constexpr std::string_view kStopMessage = "Stop - Program terminated.";
 [[noreturn]] void stop();
 [[noreturn]] void stop(std::string_view text);
 
-// Runs a program's main routine: maps Stop, FatalError, MathDomainError and
-// std::bad_alloc to their messages and exit statuses, then closes every
-// connected unit and finishes the console. Returns the exit status.
+// Runs a program's main routine: first opens any closed standard stream on
+// /dev/null, so that no file takes its descriptor; then maps Stop, FatalError,
+// MathDomainError and std::bad_alloc to their messages and exit statuses,
+// closes every connected unit and finishes the console. Returns the exit status.
 int run_program(void (*program)());
 
 }  // namespace libfile

@@ -1,6 +1,6 @@
 // Complete pyramid wavelet transforms: with the loaded filter (WT1, WTN) and
-// with the Haar filter (HAAR). In place, single precision; see
-// wavelet_filter.hpp for the index convention and the pyramid layout.
+// with the Haar filter (HAAR). In place, single precision; positions counted
+// from 1 and the pyramid layout as in docs/design.md, "Conventions".
 #pragma once
 
 #include <span>

@@ -1,11 +1,8 @@
 // The wavelet filter area and one level of the periodic orthogonal two-channel
 // filter bank.
 //
-// Conventions for the wavelet library: arrays are indexed from 0 here and from
-// 1 in the routine descriptions (element k there is index k - 1 here). After a
-// forward pyramid transform of N values the smooth part comes first, then the
-// details from the coarsest level to the finest; the detail of level j (j = 1
-// the finest) fills positions N/2^j + 1 to N/2^(j-1).
+// Positions are counted from 1 in these comments; the pyramid layout is that of
+// docs/design.md, "Conventions".
 //
 // The filter area is one per program, all zero at the start, written only by
 // PWTSET and read only by PWT: every PWT call uses the filter of the last

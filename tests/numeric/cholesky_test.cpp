@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace libfile {
 namespace {
+
+using test_support::fatal_error_text;
 
 using cf = std::complex<float>;
 using cd = std::complex<double>;
@@ -151,14 +156,9 @@ TEST(CholeskyTest, AnOrderBelowOneIsRefused) {
   for (int n : {0, -1, std::numeric_limits<int>::min()}) {
     SCOPED_TRACE(n);
     int istat = 5;
-    try {
-      CHOLESKY(n, 1.0e-15f, a, b, istat);
-      ADD_FAILURE() << "no FatalError";
-    } catch (const FatalError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find("CHOLESKY"), std::string::npos) << what;
-      EXPECT_NE(what.find("below 1"), std::string::npos) << what;
-    }
+    const std::string what = fatal_error_text([&] { CHOLESKY(n, 1.0e-15f, a, b, istat); });
+    EXPECT_NE(what.find("CHOLESKY"), std::string::npos) << what;
+    EXPECT_NE(what.find("below 1"), std::string::npos) << what;
   }
   EXPECT_EQ(b[0], cf(1, 0));
 }

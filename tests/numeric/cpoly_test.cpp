@@ -14,8 +14,11 @@
 #include "numeric/cpoly_bounds.hpp"
 #include "numeric/cpoly_evaluation.hpp"
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace {
+
+using test_support::stop_text;
 
 using libfile::CPOLY;
 using cd = std::complex<double>;
@@ -155,13 +158,7 @@ TEST(Cpoly, DegenerateCallsSetTheFlagAndWriteNothing) {
 TEST(Cpoly, DegreeAbove99StopsBeforeWritingAnything) {
   std::vector<double> re(101, 1.0), im(101, 0.0), zr(100, kUnwritten), zi(100, kUnwritten);
   int fail = -1;
-  try {
-    CPOLY(re, im, 100, zr, zi, fail);
-    FAIL() << "no stop";
-  } catch (const libfile::Stop& s) {
-    ASSERT_TRUE(s.text().has_value());
-    EXPECT_EQ(*s.text(), "The power value is too big !");
-  }
+  EXPECT_EQ(stop_text([&] { CPOLY(re, im, 100, zr, zi, fail); }), "The power value is too big !");
   EXPECT_EQ(fail, -1);
   EXPECT_TRUE(std::all_of(zr.begin(), zr.end(), [](double x) { return x == kUnwritten; }));
 }

@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace {
+
+using test_support::expect_fatal_naming;
 
 using libfile::FASTF;
 
@@ -206,12 +211,8 @@ TEST(Fastf, RefusesLengthsItCannotTransform) {
   for (const Case c :
        {Case{1, 4}, Case{3, 4}, Case{6, 8}, Case{1000, 1024}, Case{(1 << 30) + 1, 4}, Case{8, 4}}) {
     std::vector<float> re(c.size, 1.0f), im(c.size, 1.0f);
-    try {
-      FASTF(re, im, c.n);
-      ADD_FAILURE() << "no error for N = " << c.n << " on " << c.size << " values";
-    } catch (const libfile::FatalError& e) {
-      EXPECT_NE(std::string(e.what()).find("FASTF"), std::string::npos) << e.what();
-    }
+    SCOPED_TRACE(testing::Message() << "N = " << c.n << " on " << c.size << " values");
+    expect_fatal_naming("FASTF", [&] { FASTF(re, im, c.n); });
     EXPECT_EQ(re, std::vector<float>(c.size, 1.0f)) << "N = " << c.n;
   }
 }

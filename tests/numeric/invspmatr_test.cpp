@@ -12,24 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "numeric/stop_text.hpp"
 #include "runtime/console.hpp"
 #include "runtime/termination.hpp"
+#include "support/console_capture.hpp"
+#include "support/refusals.hpp"
 
 namespace {
+
+using test_support::ConsoleCapture;
+using test_support::stop_text;
 
 using libfile::INVSPMATR;
 using cfloat = std::complex<float>;
 using cdouble = std::complex<double>;
 
 constexpr double kEps = std::numeric_limits<float>::epsilon();
-
-std::string written(const libfile::ScopedConsole& console) {
-  libfile::console().flush();
-  return console.output();
-}
-
-using libfile_test::stop_text;
 
 // n channels of x_t = phi x_{t-1} + e_t, e_t normal with covariance chol chol^T
 // (2 x 2 matrices row by row), value of channel i at instant t at i + t n.
@@ -181,9 +178,9 @@ TEST(Invspmatr, TwoChannelAutoregressionRecoversItsSpectralMatrix) {
   for (int k : {1, 3}) {
     for (float omega : {0.2f, 1.0f, 2.5f}) {
       std::vector<cfloat> result(4);
-      libfile::ScopedConsole console("");
+      const ConsoleCapture console;
       INVSPMATR(k, 2, l, data, omega, result);
-      EXPECT_EQ(written(console), "");
+      EXPECT_EQ(console.output(), "");
       const cdouble e = std::polar(1.0, -static_cast<double>(omega));
       const C2 h = inverse({1.0 - phi[0] * e, -phi[1] * e, -phi[2] * e, 1.0 - phi[3] * e});
       C2 model = multiply(multiply(h, sigma), adjoint(h));
@@ -205,14 +202,15 @@ TEST(Invspmatr, TwoChannelAutoregressionRecoversItsSpectralMatrix) {
 TEST(Invspmatr, IdenticalSeriesReportADegenerateMatrixAndReturn) {
   std::vector<float> data;
   for (int t = 0; t < 30; ++t) {
-    const float v = std::sin(0.7f * t) + 0.1f * t;
+    const auto time = static_cast<float>(t);
+    const float v = std::sin(0.7f * time) + 0.1f * time;
     data.push_back(v);
     data.push_back(v);
   }
   std::vector<cfloat> result(4);
-  libfile::ScopedConsole console("");
+  const ConsoleCapture console;
   INVSPMATR(1, 2, 30, data, 1.0f, result);
-  const std::string out = written(console);
+  const std::string out = console.output();
   EXPECT_NE(out.find(" ATTENSION: MATRIX DEGENERATES !\n"), std::string::npos);
   EXPECT_EQ(result[1], std::conj(result[2]));
 }

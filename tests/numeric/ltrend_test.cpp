@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace libfile {
 namespace {
+
+using test_support::expect_fatal_naming;
 
 constexpr float kEps = std::numeric_limits<float>::epsilon();
 
@@ -107,12 +111,7 @@ TEST(LtrendTest, DegenerateLengths) {
 
 TEST(LtrendTest, AnArrayShorterThanTheLengthIsRefused) {
   std::vector<float> x = {1.0f, 2.0f, 3.0f};
-  try {
-    LTREND(x, 4);
-    ADD_FAILURE() << "no FatalError";
-  } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("LTREND"), std::string::npos) << e.what();
-  }
+  expect_fatal_naming("LTREND", [&] { LTREND(x, 4); });
   EXPECT_EQ(x, (std::vector<float>{1.0f, 2.0f, 3.0f}));
 }
 

@@ -12,19 +12,16 @@
 
 #include "runtime/console.hpp"
 #include "runtime/termination.hpp"
+#include "support/console_capture.hpp"
 
 namespace {
+
+using test_support::ConsoleCapture;
 
 using libfile::INVRSM;
 using libfile::MATRINV;
 
 const std::string kDegenerate = " ATTENSION: MATRIX DEGENERATES !\n";
-
-// The console lines written so far.
-std::string written(const libfile::ScopedConsole& console) {
-  libfile::console().flush();
-  return console.output();
-}
 
 // Column by column, from rows written out row by row.
 std::vector<float> by_columns(int n, const std::vector<float>& rows) {
@@ -69,10 +66,10 @@ TEST(Invrsm, RandomMatricesTimesTheirInverseGiveTheIdentity) {
     std::vector<float> x = a;
     std::vector<int> columns(static_cast<std::size_t>(n), -1);
     int order = n;
-    libfile::ScopedConsole console("");
+    const ConsoleCapture console;
     INVRSM(x, order, columns);
     EXPECT_EQ(order, n);
-    EXPECT_EQ(written(console), "");
+    EXPECT_EQ(console.output(), "");
     for (int j = 0; j < n; ++j) EXPECT_EQ(columns[static_cast<std::size_t>(j)], j + 1) << "order " << n;
     EXPECT_LE(scaled_identity_residual(n, a, x), 4.0) << "order " << n;
   }
@@ -97,11 +94,11 @@ TEST(Invrsm, SmallCasesExactly) {
     std::vector<float> a = by_columns(c.n, c.rows);
     std::vector<int> columns(static_cast<std::size_t>(c.n));
     int order = c.n;
-    libfile::ScopedConsole console("");
+    const ConsoleCapture console;
     INVRSM(a, order, columns);
     EXPECT_EQ(order, c.n) << c.name;
     EXPECT_EQ(a, by_columns(c.n, c.inverse_rows)) << c.name;
-    EXPECT_EQ(written(console), "") << c.name;
+    EXPECT_EQ(console.output(), "") << c.name;
     // Every interchange is undone on the rows.
     std::vector<int> identity(static_cast<std::size_t>(c.n));
     std::iota(identity.begin(), identity.end(), 1);
@@ -117,10 +114,10 @@ TEST(Invrsm, DegenerateMatrixLeavesThePartlyTransformedState) {
   std::vector<float> a = by_columns(3, rows);
   std::vector<int> columns(3);
   int order = 3;
-  libfile::ScopedConsole console("");
+  const ConsoleCapture console;
   INVRSM(a, order, columns);
   EXPECT_EQ(order, 2);
-  EXPECT_EQ(written(console), kDegenerate);
+  EXPECT_EQ(console.output(), kDegenerate);
   EXPECT_EQ(columns, (std::vector<int>{2, 3, 1}));
   const std::vector<float> expected = by_columns(3, partial_rows);
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_FLOAT_EQ(a[i], expected[i]) << "element " << i;
@@ -145,7 +142,7 @@ TEST(Invrsm, EqualMagnitudesTakeTheLeftmostColumn) {
     std::vector<float> a = by_columns(3, rows);
     std::vector<int> columns(3);
     int order = 3;
-    libfile::ScopedConsole console("");
+    const ConsoleCapture console;
     INVRSM(a, order, columns);
     EXPECT_EQ(order, 1);
     EXPECT_EQ(columns, c.columns);
@@ -162,10 +159,10 @@ TEST(Invrsm, OrdersOfZeroAndBelow) {
     std::vector<float> a = {9.0f};
     std::vector<int> columns = {-1};
     int order = c.n;
-    libfile::ScopedConsole console("");
+    const ConsoleCapture console;
     INVRSM(a, order, columns);
     EXPECT_EQ(order, c.order_after) << c.n;
-    EXPECT_EQ(written(console), c.output) << c.n;
+    EXPECT_EQ(console.output(), c.output) << c.n;
     EXPECT_EQ(a[0], 9.0f) << c.n;
     EXPECT_EQ(columns[0], -1) << c.n;
   }
@@ -175,10 +172,10 @@ TEST(Invrsm, ZeroOneByOneMatrixIsDegenerate) {
   std::vector<float> a = {0.0f};
   std::vector<int> columns(1);
   int order = 1;
-  libfile::ScopedConsole console("");
+  const ConsoleCapture console;
   INVRSM(a, order, columns);
   EXPECT_EQ(order, 0);
-  EXPECT_EQ(written(console), kDegenerate);
+  EXPECT_EQ(console.output(), kDegenerate);
 }
 
 TEST(Invrsm, ShortArraysAreRefused) {
@@ -193,11 +190,11 @@ TEST(Matrinv, LeavesItsInputAndDeliversTheInverse) {
   const std::vector<float> a = by_columns(3, {4.0f, 1.0f, 0.0f, 1.0f, 3.0f, 1.0f, 0.0f, 1.0f, 2.0f});
   const std::vector<float> original = a;
   std::vector<float> inverse(9, -1.0f);
-  libfile::ScopedConsole console("");
+  const ConsoleCapture console;
   MATRINV(3, a, inverse);
   EXPECT_EQ(a, original);
   EXPECT_LE(scaled_identity_residual(3, a, inverse), 4.0);
-  EXPECT_EQ(written(console), "");
+  EXPECT_EQ(console.output(), "");
 }
 
 TEST(Matrinv, SameArrayForInputAndOutput) {
@@ -213,13 +210,13 @@ TEST(Matrinv, DegenerateMatrixDeliversThePartlyTransformedCopy) {
   std::vector<int> columns(3);
   int steps = 3;
   int order = 3;
-  libfile::ScopedConsole console("");
+  const ConsoleCapture console;
   INVRSM(copy, steps, columns);
   MATRINV(order, a, inverse);
   EXPECT_EQ(order, 3);
   EXPECT_EQ(a, original);
   EXPECT_EQ(inverse, copy);
-  EXPECT_EQ(written(console), kDegenerate + kDegenerate);
+  EXPECT_EQ(console.output(), kDegenerate + kDegenerate);
 }
 
 }  // namespace

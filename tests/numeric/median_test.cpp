@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace libfile {
 namespace {
+
+using test_support::expect_fatal_naming;
 
 TEST(MedianTest, MiddleValueOrMeanOfTheTwoMiddleValues) {
   constexpr float big = std::numeric_limits<float>::max();
@@ -43,12 +46,7 @@ TEST(MedianTest, OnlyTheFirstNValuesCount) {
 TEST(MedianTest, EmptyOrTooShortInputIsRefused) {
   const std::vector<float> values = {1, 2};
   float median = 42.0f;
-  try {
-    MEDIAN(0, values, median);
-    FAIL() << "no error";
-  } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("MEDIAN"), std::string::npos);
-  }
+  expect_fatal_naming("MEDIAN", [&] { MEDIAN(0, values, median); });
   EXPECT_THROW(MEDIAN(3, values, median), FatalError);
   EXPECT_EQ(median, 42.0f);
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "numeric/dense_toeplitz.hpp"
-#include "numeric/stop_text.hpp"
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace {
 
@@ -72,7 +72,7 @@ double smallest_hermitian_eigenvalue(const dense::Matrix& h) {
   return symmetric_eigenvalues(a, n2).front();
 }
 
-using libfile_test::stop_text;
+using test_support::stop_text;
 
 TEST(Mineigvl, FindsTheSmallestEigenvalueOfRandomMatrices) {
   std::mt19937 rng(4105);

@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "runtime/console.hpp"
-#include "runtime/scratch_dir.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
+#include "support/console_capture.hpp"
+#include "support/refusals.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace libfile {
 namespace {
 
-using libfile_test::read_file;
-using libfile_test::ScratchDir;
-using libfile_test::write_file;
+using test_support::ConsoleCapture;
+using test_support::expect_fatal_naming;
+
+using test_support::read_file;
+using test_support::ScratchFolder;
+using test_support::write_file;
 
 constexpr const char* kInputQuestion = " Input file name= ?\n";
 constexpr const char* kOutputQuestion = " Output file name= ?\n";
@@ -33,10 +39,9 @@ class OpfileTest : public testing::Test {
 
   // Runs OPFILE on unit 1 with the scripted answers; returns the console output.
   static std::string dialogue(std::string_view status, const std::string& answers) {
-    ScopedConsole sc(answers);
+    const ConsoleCapture capture(answers);
     OPFILE(1, status);
-    console().flush();
-    return sc.output();
+    return capture.output();
   }
   static int first_value_of_unit_1() {
     int v = 0;
@@ -44,7 +49,7 @@ class OpfileTest : public testing::Test {
     return v;
   }
 
-  ScratchDir dir_{true};
+  ScratchFolder dir_{ScratchFolder::Enter::yes};
 };
 
 TEST_F(OpfileTest, OnlyNewInCapitalsOrSmallLettersMakesAnOutputStatus) {
@@ -135,20 +140,9 @@ TEST_F(OpfileTest, BadAnswersGiveTheModesErrorLineAndTheQuestionAgain) {
 TEST_F(OpfileTest, EndOfConsoleInputIsAFatalError) {
   for (const char* status : {"OLD", "NEW"}) {
     SCOPED_TRACE(status);
-    std::string out;
-    try {
-      ScopedConsole sc("missing/x.dat\n");
-      try {
-        OPFILE(1, status);
-      } catch (...) {
-        console().flush();
-        out = sc.output();
-        throw;
-      }
-      ADD_FAILURE() << "OPFILE returned";
-    } catch (const FatalError& e) {
-      EXPECT_NE(std::string(e.what()).find("console"), std::string::npos) << e.what();
-    }
+    const ConsoleCapture capture("missing/x.dat\n");
+    expect_fatal_naming("console", [&] { OPFILE(1, status); });
+    const std::string out = capture.output();
     const bool output = std::string_view(status) == "NEW";
     const std::string question = output ? kOutputQuestion : kInputQuestion;
     EXPECT_EQ(out, question + (output ? kExists : kWrongName) + question);
@@ -157,7 +151,7 @@ TEST_F(OpfileTest, EndOfConsoleInputIsAFatalError) {
 }
 
 TEST_F(OpfileTest, ConnectsTheGivenUnit) {
-  ScopedConsole sc("existing.dat\nfresh.dat\n");
+  const ConsoleCapture capture("existing.dat\nfresh.dat\n");
   OPFILE(3, "OLD");
   OPFILE(2, "NEW");
   EXPECT_TRUE(units().is_connected(3));

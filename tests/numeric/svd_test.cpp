@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace {
+
+using test_support::expect_fatal_naming;
 
 using cf = std::complex<float>;
 using cd = std::complex<double>;
@@ -310,13 +315,10 @@ TEST(Svd, CallsOutsideTheLimitsAreRefusedUntouched) {
   }
   std::vector<cf> a(6), u(9), v(4);
   std::vector<float> s(2);
-  try {
+  expect_fatal_naming("CSVD", [&] {
     libfile::CSVD(a, 3, 2, 3, 2, 0, 3, 2, s, u, v);  // A needs 3 x 2: fine; then a short V
     libfile::CSVD(a, 3, 3, 3, 2, 0, 3, 2, s, u, v);
-    FAIL() << "short arrays accepted";
-  } catch (const libfile::FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("CSVD"), std::string::npos) << e.what();
-  }
+  });
 }
 
 TEST(Svd, NotANumberEndsWithADomainError) {

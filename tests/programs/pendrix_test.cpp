@@ -2,6 +2,7 @@
 // cross-periodogram file, the abscissas, the smoothing and the estimates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,11 +10,12 @@
 
 #include "programs/program_runner.hpp"
 #include "programs/ulvane_test_support.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
 using program_runner::RunResult;
-using program_runner::ScratchFolder;
+using test_support::ScratchFolder;
 
 struct Bin {
   double fxx, fyy, re, im;

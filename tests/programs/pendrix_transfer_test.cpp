@@ -12,11 +12,14 @@
 
 #include "programs/program_runner.hpp"
 #include "programs/ulvane_test_support.hpp"
+#include "support/random_values.hpp"
+#include "support/scratch_folder.hpp"
+#include "support/series_text.hpp"
 
 namespace {
 
 using program_runner::RunResult;
-using program_runner::ScratchFolder;
+using test_support::ScratchFolder;
 
 constexpr std::size_t kSamples = 32768;
 constexpr int kWindow = 256;
@@ -37,14 +40,12 @@ double file_phase(std::complex<double> h) {
 }
 
 void write_filtered_pair(const ScratchFolder& f) {
-  spectra_test::Uniform signal(21), noise(22);
-  std::vector<double> x(kSamples), y(kSamples);
-  for (std::size_t n = 0; n < kSamples; ++n) {
-    x[n] = signal.next();
-    y[n] = 0.5 * x[n] + 0.3 * (n ? x[n - 1] : 0.0) + 0.01 * noise.next();
-  }
-  f.write("x.dat", spectra_test::series_text(x));
-  f.write("y.dat", spectra_test::series_text(y));
+  const std::vector<double> x = test_support::uniform_noise(kSamples, 21);
+  const std::vector<double> noise = test_support::uniform_noise(kSamples, 22);
+  std::vector<double> y(kSamples);
+  for (std::size_t n = 0; n < kSamples; ++n) y[n] = 0.5 * x[n] + 0.3 * (n ? x[n - 1] : 0.0) + 0.01 * noise[n];
+  f.write("x.dat", test_support::series_text(x));
+  f.write("y.dat", test_support::series_text(y));
 }
 
 TEST(PendrixTransfer, KnownFilterIsRecovered) {

@@ -1,4 +1,4 @@
-// Runs a built program in a fresh scratch folder with scripted standard input.
+// Runs a built program in a scratch folder with scripted standard input.
 #pragma once
 
 #include <fcntl.h>
@@ -6,21 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/scratch_folder.hpp"
+
 namespace program_runner {
 
 namespace fs = std::filesystem;
+using test_support::ScratchFolder;
 
 struct RunResult {
   int exit_code = -1;  // exit status, or -1 when the program did not exit normally
@@ -30,63 +30,8 @@ struct RunResult {
   std::string err;
 };
 
-inline std::string read_whole_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void write_whole_file(const fs::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-  out << content;
-}
-
-// A fresh folder tree, removed on destruction:
-//   work/  the program's working folder (input files go here, results appear here)
-//   tmp/   handed to the program as TMPDIR
-//   io/    captured standard streams, kept out of the working folder
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "program_runner.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    fs::create_directory(work());
-    fs::create_directory(tmp());
-    fs::create_directory(io());
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  fs::path work() const { return root_ / "work"; }
-  fs::path tmp() const { return root_ / "tmp"; }
-  fs::path io() const { return root_ / "io"; }
-
-  void write(const std::string& name, const std::string& content) const {
-    write_whole_file(work() / name, content);
-  }
-  std::string read(const std::string& name) const { return read_whole_file(work() / name); }
-  bool exists(const std::string& name) const { return fs::exists(work() / name); }
-
-  // Names of the entries of a folder (sorted), e.g. to check that tmp() was left empty.
-  static std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path root_;
-};
+// The program's TMPDIR: the subfolder "tmp" of its working folder.
+inline fs::path temporary_folder(const ScratchFolder& folder) { return folder.subfolder("tmp"); }
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -98,14 +43,14 @@ inline int open_or_die(const fs::path& path, int flags) {
   return fd;
 }
 
-[[noreturn]] inline void exec_child(const std::string& program, const ScratchFolder& folder,
-                                    const Environment& env) {
-  const int in = open_or_die(folder.io() / "stdin", O_RDONLY);
-  const int out = open_or_die(folder.io() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
-  const int err = open_or_die(folder.io() / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
+[[noreturn]] inline void exec_child(const std::string& program, const fs::path& work, const fs::path& tmp,
+                                    const ScratchFolder& streams, const Environment& env) {
+  const int in = open_or_die(streams.path() / "stdin", O_RDONLY);
+  const int out = open_or_die(streams.path() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = open_or_die(streams.path() / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
   if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-  if (chdir(folder.work().c_str()) != 0) _exit(127);
-  setenv("TMPDIR", folder.tmp().c_str(), 1);
+  if (chdir(work.c_str()) != 0) _exit(127);
+  setenv("TMPDIR", tmp.c_str(), 1);
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
@@ -131,20 +76,23 @@ inline int wait_with_limit(pid_t pid, std::chrono::seconds limit, bool& timed_ou
 
 }  // namespace detail
 
-// Runs `program` in folder.work() with `stdin_text` as standard input and TMPDIR = folder.tmp();
-// `env` adds or overrides further variables.
+// Runs `program` in `folder` with `stdin_text` as standard input and TMPDIR = temporary_folder(folder);
+// `env` adds or overrides further variables. The standard streams pass through files of a folder of their
+// own, kept out of the working folder.
 inline RunResult run(const std::string& program, const ScratchFolder& folder, const std::string& stdin_text,
                      const Environment& env = {}, std::chrono::seconds limit = std::chrono::seconds(300)) {
-  write_whole_file(folder.io() / "stdin", stdin_text);
+  const ScratchFolder streams;
+  streams.write("stdin", stdin_text);
+  const fs::path tmp = temporary_folder(folder);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) detail::exec_child(program, folder, env);
+  if (pid == 0) detail::exec_child(program, folder.path(), tmp, streams, env);
   RunResult result;
   const int status = detail::wait_with_limit(pid, limit, result.timed_out);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = read_whole_file(folder.io() / "stdout");
-  result.err = read_whole_file(folder.io() / "stderr");
+  result.out = streams.read("stdout");
+  result.err = streams.read("stderr");
   return result;
 }
 

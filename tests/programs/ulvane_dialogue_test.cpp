@@ -1,31 +1,28 @@
 // Ulvane run as a user runs it: the dialogue, its re-asks and the interval plan.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "programs/program_runner.hpp"
 #include "programs/ulvane_test_support.hpp"
+#include "support/random_values.hpp"
+#include "support/scratch_folder.hpp"
+#include "support/series_text.hpp"
 
 namespace {
 
 using program_runner::RunResult;
-using program_runner::ScratchFolder;
 using spectra_test::count_of;
+using test_support::ScratchFolder;
 
 const std::string kStop = "Stop - Program terminated.\n";
 
-std::vector<double> noise(std::size_t n, unsigned long long seed) {
-  spectra_test::Uniform u(seed);
-  std::vector<double> v(n);
-  for (double& x : v) x = u.next();
-  return v;
-}
-
 // Real series of nx and ny samples in x.dat and y.dat.
 void write_real_series(const ScratchFolder& f, std::size_t nx, std::size_t ny) {
-  f.write("x.dat", spectra_test::series_text(noise(nx, 1)));
-  f.write("y.dat", spectra_test::series_text(noise(ny, 2)));
+  f.write("x.dat", test_support::series_text(test_support::uniform_noise(nx, 1)));
+  f.write("y.dat", test_support::series_text(test_support::uniform_noise(ny, 2)));
 }
 
 RunResult run_ulvane(const ScratchFolder& f, const std::string& answers) {

@@ -10,11 +10,14 @@
 
 #include "programs/program_runner.hpp"
 #include "programs/ulvane_test_support.hpp"
+#include "support/random_values.hpp"
+#include "support/scratch_folder.hpp"
+#include "support/series_text.hpp"
 
 namespace {
 
 using program_runner::RunResult;
-using program_runner::ScratchFolder;
+using test_support::ScratchFolder;
 using Series = std::vector<double>;
 
 struct Spectra {
@@ -25,7 +28,9 @@ struct Spectra {
 Series ramp(std::size_t window) {
   const std::size_t m = window / 16;
   Series w(m, 0.0);
-  for (std::size_t i = 1; i < m; ++i) w[i] = (1.0 - std::cos(i * std::numbers::pi / (m - 1))) / 2.0;
+  const auto last = static_cast<double>(m - 1);
+  for (std::size_t i = 1; i < m; ++i)
+    w[i] = (1.0 - std::cos(static_cast<double>(i) * std::numbers::pi / last)) / 2.0;
   return w;
 }
 
@@ -81,11 +86,12 @@ Spectra reference(const Series& xr, const Series& xi, const Series& yr, const Se
     Series Xr, Xi, Yr, Yi;
     dft(part(xr), part(xi), nfour, Xr, Xi);
     dft(part(yr), part(yi), nfour, Yr, Yi);
+    const auto count = static_cast<double>(intervals);
     for (std::size_t j = 0; j < nfour; ++j) {
-      s.fxx[j] += (Xr[j] * Xr[j] + Xi[j] * Xi[j]) / intervals;
-      s.fyy[j] += (Yr[j] * Yr[j] + Yi[j] * Yi[j]) / intervals;
-      s.re[j] += (Xr[j] * Yr[j] + Xi[j] * Yi[j]) / intervals;
-      s.im[j] += (Xi[j] * Yr[j] - Xr[j] * Yi[j]) / intervals;
+      s.fxx[j] += (Xr[j] * Xr[j] + Xi[j] * Xi[j]) / count;
+      s.fyy[j] += (Yr[j] * Yr[j] + Yi[j] * Yi[j]) / count;
+      s.re[j] += (Xr[j] * Yr[j] + Xi[j] * Yi[j]) / count;
+      s.im[j] += (Xi[j] * Yr[j] - Xr[j] * Yi[j]) / count;
     }
   }
   return s;
@@ -103,13 +109,6 @@ void expect_near_reference(const std::string& file, const Spectra& ref, double r
       EXPECT_NEAR(rows[j][f], expected[f], rel * scale) << "bin " << j + 1 << " field " << f + 1;
     }
   }
-}
-
-Series noise(std::size_t n, unsigned long long seed) {
-  spectra_test::Uniform u(seed);
-  Series v(n);
-  for (double& x : v) x = u.next();
-  return v;
 }
 
 // Values as the file holds them (9 significant digits are exact for single precision).
@@ -134,10 +133,12 @@ TEST(UlvaneSpectra, ComplexSeriesMatchDirectTransform) {
   for (const ReferenceCase& c : cases) {
     SCOPED_TRACE("n " + std::to_string(c.n));
     ScratchFolder f;
-    const Series xr = as_single(noise(c.n, 3)), xi = as_single(noise(c.n, 4));
-    const Series yr = as_single(noise(c.n, 5)), yi = as_single(noise(c.n, 6));
-    f.write("x.dat", spectra_test::complex_series_text(xr, xi));
-    f.write("y.dat", spectra_test::complex_series_text(yr, yi));
+    const Series xr = as_single(test_support::uniform_noise(c.n, 3)),
+                 xi = as_single(test_support::uniform_noise(c.n, 4));
+    const Series yr = as_single(test_support::uniform_noise(c.n, 5)),
+                 yi = as_single(test_support::uniform_noise(c.n, 6));
+    f.write("x.dat", test_support::complex_series_text(xr, xi));
+    f.write("y.dat", test_support::complex_series_text(yr, yi));
     const RunResult r = program_runner::run(
         ULVANE_PATH, f, "1\nx.dat\ny.dat\nout.dat\n" + std::to_string(c.window_answer) + "\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -162,8 +163,9 @@ TEST(UlvaneSpectra, RealSeriesMatchDirectTransform) {
     ScratchFolder f;
     Series x(c.n), y(c.n);
     for (std::size_t i = 0; i < c.n; ++i) {
-      x[i] = 2.0 + std::sin(0.37 * i) + 0.5 * std::cos(1.3 * i);
-      y[i] = -1.0 + 0.8 * std::sin(0.37 * i + 0.4) + 0.3 * std::cos(2.1 * i);
+      const auto t = static_cast<double>(i);
+      x[i] = 2.0 + std::sin(0.37 * t) + 0.5 * std::cos(1.3 * t);
+      y[i] = -1.0 + 0.8 * std::sin(0.37 * t + 0.4) + 0.3 * std::cos(2.1 * t);
     }
     if (spikes) {
       x[30] = 40.0;
@@ -172,8 +174,8 @@ TEST(UlvaneSpectra, RealSeriesMatchDirectTransform) {
     }
     x = as_single(x);
     y = as_single(y);
-    f.write("x.dat", spectra_test::series_text(x));
-    f.write("y.dat", spectra_test::series_text(y));
+    f.write("x.dat", test_support::series_text(x));
+    f.write("y.dat", test_support::series_text(y));
     const RunResult r = program_runner::run(
         ULVANE_PATH, f, "0\nx.dat\ny.dat\nout.dat\n" + std::to_string(c.window_answer) + "\n0\n0\n0\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -189,7 +191,7 @@ RunResult run_real(const ScratchFolder& f, const std::string& window, const std:
 
 TEST(UlvaneSpectra, IdenticalSeriesGiveEqualSpectraAndZeroImaginaryPart) {
   ScratchFolder f;
-  const std::string text = spectra_test::series_text(noise(500, 7));
+  const std::string text = test_support::series_text(test_support::uniform_noise(500, 7));
   f.write("x.dat", text);
   f.write("y.dat", text);
   ASSERT_EQ(run_real(f, "200", "1\n0\n0\n").exit_code, 0);
@@ -202,8 +204,8 @@ TEST(UlvaneSpectra, IdenticalSeriesGiveEqualSpectraAndZeroImaginaryPart) {
 
 TEST(UlvaneSpectra, ConstantSeriesGiveZeros) {
   ScratchFolder f;
-  f.write("x.dat", spectra_test::series_text(Series(300, 4.25)));
-  f.write("y.dat", spectra_test::series_text(Series(300, -7.0)));
+  f.write("x.dat", test_support::series_text(Series(300, 4.25)));
+  f.write("y.dat", test_support::series_text(Series(300, -7.0)));
   ASSERT_EQ(run_real(f, "300", "0\n0\n0\n").exit_code, 0);
   const std::string zero = "    0.00000    ";
   for (const std::string& record : spectra_test::crlf_records(f.read("out.dat"))) {
@@ -225,8 +227,8 @@ TEST(UlvaneSpectra, PeriodBandsZeroTheirBinsAndMirrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bands);
     ScratchFolder f;
-    f.write("x.dat", spectra_test::series_text(noise(256, 8)));
-    f.write("y.dat", spectra_test::series_text(noise(256, 9)));
+    f.write("x.dat", test_support::series_text(test_support::uniform_noise(256, 8)));
+    f.write("y.dat", test_support::series_text(test_support::uniform_noise(256, 9)));
     ASSERT_EQ(run_real(f, "256", "0\n0\n1\n" + c.bands).exit_code, 0);
     const auto rows = spectra_test::parse_records(f.read("out.dat"), 4);
     ASSERT_EQ(rows.size(), 256u);
@@ -245,11 +247,11 @@ TEST(UlvaneSpectra, DifferencesEqualSeriesOfDifferences) {
   // Integer sums are exact in single precision, so differencing them inside the
   // program must give exactly the spectra of the differences read from files.
   const std::size_t n = 128;
-  spectra_test::Uniform u(11);
+  const Series u = test_support::uniform_noise(2 * n, 11);
   Series steps_x(n), steps_y(n), sum_x(n), sum_y(n);
   for (std::size_t i = 0; i < n; ++i) {
-    steps_x[i] = std::round(3.0 * u.next());
-    steps_y[i] = std::round(3.0 * u.next());
+    steps_x[i] = std::round(3.0 * u[2 * i]);
+    steps_y[i] = std::round(3.0 * u[2 * i + 1]);
     sum_x[i] = (i ? sum_x[i - 1] : 0.0) + steps_x[i];
     sum_y[i] = (i ? sum_y[i - 1] : 0.0) + steps_y[i];
   }
@@ -259,10 +261,10 @@ TEST(UlvaneSpectra, DifferencesEqualSeriesOfDifferences) {
     return d;
   };
   ScratchFolder summed, differenced;
-  summed.write("x.dat", spectra_test::series_text(sum_x));
-  summed.write("y.dat", spectra_test::series_text(sum_y));
-  differenced.write("x.dat", spectra_test::series_text(differences(sum_x)));
-  differenced.write("y.dat", spectra_test::series_text(differences(sum_y)));
+  summed.write("x.dat", test_support::series_text(sum_x));
+  summed.write("y.dat", test_support::series_text(sum_y));
+  differenced.write("x.dat", test_support::series_text(differences(sum_x)));
+  differenced.write("y.dat", test_support::series_text(differences(sum_y)));
   ASSERT_EQ(run_real(summed, "128", "0\n1\n0\n").exit_code, 0);
   ASSERT_EQ(run_real(differenced, "128", "0\n0\n0\n").exit_code, 0);
   EXPECT_EQ(summed.read("out.dat"), differenced.read("out.dat"));
@@ -274,8 +276,8 @@ TEST(UlvaneSpectra, TrendRemovalCancelsAStraightLine) {
   double with_trend = 0.0, without_trend = 0.0;
   for (const bool remove : {true, false}) {
     ScratchFolder f;
-    f.write("x.dat", spectra_test::series_text(line));
-    f.write("y.dat", spectra_test::series_text(noise(256, 12)));
+    f.write("x.dat", test_support::series_text(line));
+    f.write("y.dat", test_support::series_text(test_support::uniform_noise(256, 12)));
     ASSERT_EQ(run_real(f, "256", remove ? "1\n0\n0\n" : "0\n0\n0\n").exit_code, 0);
     double largest = 0.0;
     for (const auto& row : spectra_test::parse_records(f.read("out.dat"), 4))
@@ -287,13 +289,13 @@ TEST(UlvaneSpectra, TrendRemovalCancelsAStraightLine) {
 }
 
 TEST(UlvaneSpectra, InfiniteSamples) {
-  Series x = noise(100, 13);
+  Series x = test_support::uniform_noise(100, 13);
   x[40] = 1e39;  // beyond single precision: read as an infinity
   {
     // Real series: the clipping meets a not-a-number at its square root.
     ScratchFolder f;
-    f.write("x.dat", spectra_test::series_text(x));
-    f.write("y.dat", spectra_test::series_text(noise(100, 14)));
+    f.write("x.dat", test_support::series_text(x));
+    f.write("y.dat", test_support::series_text(test_support::uniform_noise(100, 14)));
     const RunResult r = run_real(f, "100", "0\n0\n0\n");
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_FALSE(r.err.empty());
@@ -302,8 +304,9 @@ TEST(UlvaneSpectra, InfiniteSamples) {
     // Complex series are not cleaned: the infinity reaches the file, through the
     // transform as an infinity or a not-a-number.
     ScratchFolder f;
-    f.write("x.dat", spectra_test::complex_series_text(x, noise(100, 15)));
-    f.write("y.dat", spectra_test::complex_series_text(noise(100, 16), noise(100, 17)));
+    f.write("x.dat", test_support::complex_series_text(x, test_support::uniform_noise(100, 15)));
+    f.write("y.dat", test_support::complex_series_text(test_support::uniform_noise(100, 16),
+                                                       test_support::uniform_noise(100, 17)));
     const RunResult r = program_runner::run(ULVANE_PATH, f, "1\nx.dat\ny.dat\nout.dat\n100\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const auto records = spectra_test::crlf_records(f.read("out.dat"));

@@ -31,8 +31,8 @@ struct Fixture {
 // observed(i) = signal(i) + 0.8 p(i) - 0.4 p(i-1) + 0.2 p(i-2) - 1.5 q(i-1),
 // with signal, p, q independent uniform noises.
 Fixture make_series(const ScratchFolder& f, std::size_t n) {
-  Fixture x{noise(n, 101), {}};
-  const std::vector<double> p = noise(n, 102), q = noise(n, 103);
+  Fixture x{uniform_noise(n, 101), {}};
+  const std::vector<double> p = uniform_noise(n, 102), q = uniform_noise(n, 103);
   auto at = [](const std::vector<double>& v, std::size_t i, std::size_t lag) {
     return i >= lag ? v[i - lag] : 0.0;
   };
@@ -40,9 +40,9 @@ Fixture make_series(const ScratchFolder& f, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     x.observed[i] = x.signal[i] + 0.8 * p[i] - 0.4 * at(p, i, 1) + 0.2 * at(p, i, 2) - 1.5 * at(q, i, 1);
   }
-  f.write("observed.txt", series_text(x.observed));
-  f.write("p.txt", series_text(p));
-  f.write("q.txt", series_text(q));
+  f.write("observed.txt", series_text(x.observed, kSevenDigits));
+  f.write("p.txt", series_text(p, kSevenDigits));
+  f.write("q.txt", series_text(q, kSevenDigits));
   return x;
 }
 

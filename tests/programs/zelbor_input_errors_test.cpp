@@ -2,18 +2,23 @@
 // fatal errors, and the parameter file found under either spelling.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/program_runner.hpp"
 #include "programs/zelbor_test_support.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
 using namespace zelbor_test;
 
-std::string good_series(std::size_t n, std::uint32_t seed) { return series_text(noise(n, seed)); }
+std::string good_series(std::size_t n, std::uint32_t seed) {
+  return series_text(uniform_noise(n, seed), kSevenDigits);
+}
 
 TEST(ZelborMissingParameterFile, WaitsForEnterThenWritesTheStructureOverAnOldOutput) {
   ScratchFolder f;
@@ -104,7 +109,7 @@ TEST_P(ZelborErrorReport, WritesTheMessageAndTheStructureThenStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZelborErrorReport, ::testing::ValuesIn(report_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 struct FatalCase {
   const char* name;
@@ -136,15 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FatalCase{"no_window_record", "2 1\na.txt\nb.txt\n", "0\n"},
                       FatalCase{"console_ends_at_the_band_question", "2 1\na.txt\nb.txt\n64 32\n", ""},
                       FatalCase{"console_ends_among_the_bands", "2 1\na.txt\nb.txt\n64 32\n", "1\n1\n4\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(ZelborFatalInput, TemporaryFolderThatDoesNotExist) {
   ScratchFolder f;
   f.write("zelbor.inp", "2 1\na.txt\nb.txt\n64 32\n");
   f.write("a.txt", good_series(100, 1));
   f.write("b.txt", good_series(100, 2));
-  const RunResult r =
-      program_runner::run(ZELBOR_PATH, f, "0\n", {{"TMPDIR", (f.tmp() / "missing").string()}});
+  const RunResult r = program_runner::run(
+      ZELBOR_PATH, f, "0\n", {{"TMPDIR", (program_runner::temporary_folder(f) / "missing").string()}});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("auxiliary"), std::string::npos) << r.err;
   EXPECT_EQ(f.read("Zelbor_out.dat"), "");
@@ -173,8 +178,8 @@ TEST(ZelborParameterFile, FirstRecordMayCarryWordsOrSpreadOverTwoLines) {
 TEST(ZelborParameterFile, CarriageReturnsAndBlanksAroundNamesAreNotPartOfThem) {
   ScratchFolder f;
   f.write("zelbor.inp", "2 1\r\n  a.txt  \r\nb.txt\r\n64 64\r\n");
-  f.write("a.txt", series_text(noise(64, 1), "\r\n"));
-  f.write("b.txt", series_text(noise(64, 2), "\r\n"));
+  f.write("a.txt", series_text(uniform_noise(64, 1), {.digits = 7, .line_end = "\r\n"}));
+  f.write("b.txt", series_text(uniform_noise(64, 2), {.digits = 7, .line_end = "\r\n"}));
   const RunResult r = run_zelbor(f, "0\r\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(values_of(f.read("Zelbor_out.dat")).size(), 64u);

@@ -4,10 +4,13 @@
 // stitching. Every rounding point shows in the last printed digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numeric/cholesky.hpp"
@@ -16,6 +19,7 @@
 #include "programs/program_runner.hpp"
 #include "programs/zelbor_test_support.hpp"
 #include "runtime/numeric_field.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -307,12 +311,12 @@ std::vector<Vec> make_series(int nser, int n) {
   std::vector<Vec> series(nser, Vec(n));
   auto spike = [](int i, int j) { return i % 89 == 7 * j + 3 ? (i % 2 == 0 ? 25.0 : -30.0) : 0.0; };
   for (int j = 1; j < nser; ++j) {
-    const std::vector<double> v = noise(n, 300 + j);
+    const std::vector<double> v = uniform_noise(n, 300 + j);
     for (int i = 0; i < n; ++i) {
       series[j][i] = static_cast<float>(10.0 * j + v[i] * (1.0 + 0.5 * j) + spike(i, j));
     }
   }
-  const std::vector<double> own = noise(n, 299);
+  const std::vector<double> own = uniform_noise(n, 299);
   for (int i = 0; i < n; ++i) {
     double value = 1000.0 + 0.01 * i + 0.3 * own[i] + spike(i, 0);
     for (int j = 1; j < nser; ++j) {
@@ -324,15 +328,8 @@ std::vector<Vec> make_series(int nser, int n) {
   return series;
 }
 
-std::string float_text(const Vec& v) {
-  std::string text;
-  char value[32];
-  for (float x : v) {
-    std::snprintf(value, sizeof value, "%.9g\n", static_cast<double>(x));
-    text += value;
-  }
-  return text;
-}
+// Single-precision values, written so that they read back exactly.
+std::string float_text(const Vec& v) { return series_text(std::vector<double>(v.begin(), v.end())); }
 
 struct ReferenceCase {
   const char* name;
@@ -388,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"one_window_band_past_the_spectrum", 2, 200, {1, 1000, 1, {{2.01f, 1000.0f}}}},
         // Windows that do not overlap.
         ReferenceCase{"no_overlap", 3, 640, {3, 128, 128, {}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 
@@ -400,9 +397,9 @@ TEST(ZelborReference, StraightLineToBeCorrectedIsLeftAsItIs) {
   const int n = 300;
   std::vector<double> line(n);
   for (int i = 0; i < n; ++i) line[i] = 3.0 + 2.0 * i;
-  f.write("line.txt", series_text(line));
-  f.write("p.txt", series_text(noise(n, 41)));
-  f.write("q.txt", series_text(noise(n, 42)));
+  f.write("line.txt", series_text(line, kSevenDigits));
+  f.write("p.txt", series_text(uniform_noise(n, 41), kSevenDigits));
+  f.write("q.txt", series_text(uniform_noise(n, 42), kSevenDigits));
   f.write("zelbor.inp", parameter_file(3, 2, {"p.txt", "line.txt", "q.txt"}, 128, 64));
   const RunResult r = run_zelbor(f, "0\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -4,18 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "programs/program_runner.hpp"
+#include "support/random_values.hpp"
+#include "support/scratch_folder.hpp"
+#include "support/series_text.hpp"
 
 namespace zelbor_test {
 
 using program_runner::RunResult;
-using program_runner::ScratchFolder;
+using test_support::ScratchFolder;
+using test_support::series_text;
+using test_support::uniform_noise;
+
+// The series files of these tests carry 7 significant digits.
+inline constexpr test_support::SeriesFormat kSevenDigits{.digits = 7};
 
 inline const std::string kOpening =
     " Program for multidimensional compensation of external noises influence\n"
@@ -59,25 +65,6 @@ inline std::string intervals_line(int nwin) {
   return line;
 }
 
-// Uniform noise in [-1, 1), reproducible (mt19937 output is fixed by the standard).
-inline std::vector<double> noise(std::size_t n, std::uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::vector<double> v(n);
-  for (double& x : v) x = static_cast<double>(gen()) / 2147483648.0 - 1.0;
-  return v;
-}
-
-inline std::string series_text(const std::vector<double>& v, const char* line_end = "\n") {
-  std::string text;
-  char value[32];
-  for (double x : v) {
-    std::snprintf(value, sizeof value, "%.7g", x);
-    text += value;
-    text += line_end;
-  }
-  return text;
-}
-
 inline std::string parameter_file(int nser, int ncomp, const std::vector<std::string>& names, int leng,
                                   int lshift) {
   std::string text = std::to_string(nser) + " " + std::to_string(ncomp) + "\n";
@@ -90,7 +77,8 @@ inline RunResult run_zelbor(const ScratchFolder& folder, const std::string& answ
   RunResult r = program_runner::run(ZELBOR_PATH, folder, answers);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, 0) << r.err;
-  EXPECT_TRUE(ScratchFolder::entries(folder.tmp()).empty()) << "temporary file left behind";
+  EXPECT_TRUE(ScratchFolder::entries(program_runner::temporary_folder(folder)).empty())
+      << "temporary file left behind";
   return r;
 }
 

@@ -15,6 +15,7 @@
 
 #include "programs/program_runner.hpp"
 #include "programs/zelbor_test_support.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -23,11 +24,11 @@ using namespace zelbor_test;
 // Series 1 holds 100*r at sample r plus a little noise, so that every corrected
 // record tells which sample it came from; series 2 and 3 are noise.
 void write_numbered_series(const ScratchFolder& f, std::size_t n) {
-  std::vector<double> numbered = noise(n, 7);
+  std::vector<double> numbered = uniform_noise(n, 7);
   for (std::size_t i = 0; i < n; ++i) numbered[i] = 100.0 * static_cast<double>(i + 1) + 0.1 * numbered[i];
-  f.write("a.txt", series_text(numbered));
-  f.write("b.txt", series_text(noise(n, 8)));
-  f.write("c.txt", series_text(noise(n, 9)));
+  f.write("a.txt", series_text(numbered, kSevenDigits));
+  f.write("b.txt", series_text(uniform_noise(n, 8), kSevenDigits));
+  f.write("c.txt", series_text(uniform_noise(n, 9), kSevenDigits));
 }
 
 // Sample numbers that the corrected records stand for.
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZelborWindowPlan,
                                            PlanCase{"overlap_of_two", 1000, 300, 298, 3, 896},
                                            PlanCase{"overlap_of_one", 1000, 300, 299, 3, 898},
                                            PlanCase{"no_overlap", 1000, 300, 300, 3, 900}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 std::string minimum_question(int band) {
   char line[64];
@@ -146,7 +147,7 @@ TEST(ZelborStop, StraightLinePredictorDegeneratesTheSpectralMatrix) {
   write_numbered_series(f, 300);
   std::vector<double> line(300);
   for (std::size_t i = 0; i < line.size(); ++i) line[i] = 3.0 + 0.5 * static_cast<double>(i + 1);
-  f.write("b.txt", series_text(line));
+  f.write("b.txt", series_text(line, kSevenDigits));
   f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, 1000, 1));
   const RunResult r = run_zelbor(f, "0\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -158,9 +159,9 @@ TEST(ZelborStop, StraightLinePredictorDegeneratesTheSpectralMatrix) {
 TEST(ZelborStop, LaterWindowKeepsTheSharesOfEarlierOnes) {
   ScratchFolder f;
   write_numbered_series(f, 1000);
-  std::vector<double> predictor = noise(1000, 3);
+  std::vector<double> predictor = uniform_noise(1000, 3);
   for (std::size_t i = 400; i < predictor.size(); ++i) predictor[i] = 0.25;
-  f.write("b.txt", series_text(predictor));
+  f.write("b.txt", series_text(predictor, kSevenDigits));
   f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, 300, 300));
   const RunResult r = run_zelbor(f, "0\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -173,7 +174,7 @@ TEST(ZelborStop, LaterWindowKeepsTheSharesOfEarlierOnes) {
 
 // Series 1 numbered 1..n, one value a line, with `edit` applied to its lines.
 std::string numbered_lines(std::size_t n, const std::function<std::string(std::size_t, std::string)>& edit) {
-  const std::vector<double> small = noise(n, 11);
+  const std::vector<double> small = uniform_noise(n, 11);
   std::string text;
   char value[32];
   for (std::size_t r = 1; r <= n; ++r) {
@@ -196,7 +197,7 @@ TEST_P(ZelborSeriesReading, TabulatesTheCommonLengthInOrder) {
   const ReadingCase& c = GetParam();
   ScratchFolder f;
   f.write("a.txt", numbered_lines(1000, c.edit));
-  f.write("b.txt", series_text(noise(c.predictor_length, 5)));
+  f.write("b.txt", series_text(uniform_noise(c.predictor_length, 5), kSevenDigits));
   f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, 100000, 1));
   const RunResult r = run_zelbor(f, "0\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"blank_lines_and_second_values",
                     [](std::size_t, std::string v) { return "\n  \t\n" + v + " -5e6, 7\n"; }, 1000, 1000},
         ReadingCase{"crlf_line_ends", [](std::size_t, std::string v) { return v + "\r\n"; }, 1000, 1000}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(ZelborSeriesReading, NonFiniteSampleEndsAsAMathematicalError) {
   for (const std::string sample : {"1e39", "NaN", "-Infinity"}) {
@@ -228,7 +229,7 @@ TEST(ZelborSeriesReading, NonFiniteSampleEndsAsAMathematicalError) {
     ScratchFolder f;
     f.write("a.txt", numbered_lines(
                          300, [&](std::size_t r, std::string v) { return (r == 100 ? sample : v) + "\n"; }));
-    f.write("b.txt", series_text(noise(300, 5)));
+    f.write("b.txt", series_text(uniform_noise(300, 5), kSevenDigits));
     f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, 100, 50));
     const RunResult r = run_zelbor(f, "0\n");
     EXPECT_EQ(r.exit_code, 3);
@@ -246,11 +247,11 @@ TEST(ZelborSeriesReading, LongSeriesCrossChunkBoundaries) {
   };
   for (const Case& c : {Case{100000, 100000, 200000, 1, 100000}, Case{260000, 250000, 4096, 2048, 249856}}) {
     ScratchFolder f;
-    std::vector<double> first = noise(c.first, 21);
+    std::vector<double> first = uniform_noise(c.first, 21);
     for (std::size_t i = 0; i < first.size(); ++i)
       first[i] = 100.0 * static_cast<double>((i + 1) % 1000) + 0.1 * first[i];
-    f.write("a.txt", series_text(first));
-    f.write("b.txt", series_text(noise(c.second, 22)));
+    f.write("a.txt", series_text(first, kSevenDigits));
+    f.write("b.txt", series_text(uniform_noise(c.second, 22), kSevenDigits));
     f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, c.leng, c.lshift));
     const RunResult r = run_zelbor(f, "0\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -277,8 +278,8 @@ TEST(ZelborTemporaryFile, HasNoNameWhileTheRunWaitsNorAfterAKill) {
     dup2(from_child[1], 1);
     close(to_child[1]);
     close(from_child[0]);
-    if (chdir(f.work().c_str()) != 0) _exit(127);
-    setenv("TMPDIR", f.tmp().c_str(), 1);
+    if (chdir(f.path().c_str()) != 0) _exit(127);
+    setenv("TMPDIR", program_runner::temporary_folder(f).c_str(), 1);
     execl(ZELBOR_PATH, ZELBOR_PATH, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -292,14 +293,14 @@ TEST(ZelborTemporaryFile, HasNoNameWhileTheRunWaitsNorAfterAKill) {
     seen.append(buffer, static_cast<std::size_t>(n));
   }
   EXPECT_NE(seen.find(kTabulation), std::string::npos) << seen;
-  EXPECT_TRUE(ScratchFolder::entries(f.tmp()).empty());
+  EXPECT_TRUE(ScratchFolder::entries(program_runner::temporary_folder(f)).empty());
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   close(to_child[1]);
   close(from_child[0]);
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_TRUE(ScratchFolder::entries(f.tmp()).empty());
+  EXPECT_TRUE(ScratchFolder::entries(program_runner::temporary_folder(f)).empty());
 }
 
 }  // namespace

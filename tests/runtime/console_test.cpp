@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/free_format_record.hpp"
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace libfile {
 namespace {
+
+using test_support::expect_fatal_naming;
 
 TEST(FreeFormatRecordTest, LeadingBlankIntegersIn12ColumnsTextsAsTheyStand) {
   struct Case {
@@ -137,14 +141,8 @@ TEST(ConsoleTest, EndOfConsoleInputIsAFatalError) {
   Console con("1\n", &out);
   int n = 0;
   ASSERT_TRUE(con.read(n));
-  const auto expect_fatal = [](auto&& read) {
-    try {
-      read();
-      ADD_FAILURE() << "no FatalError";
-    } catch (const FatalError& e) {
-      EXPECT_NE(std::string(e.what()).find("end of file on the console input"), std::string::npos)
-          << e.what();
-    }
+  const auto expect_fatal = [](const std::function<void()>& read) {
+    expect_fatal_naming("end of file on the console input", read);
   };
   expect_fatal([&] { con.read(n); });
   expect_fatal([&] { con.read_line(50); });

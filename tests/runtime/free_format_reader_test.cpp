@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "runtime/line_source.hpp"
-#include "scratch_dir.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace libfile {
 namespace {
@@ -242,7 +242,7 @@ TEST(FreeFormatReaderTest, ReadLineCutsAndDropsTheCarriageReturn) {
 
 TEST(FreeFormatReaderTest, ReadResumesOnTheLineAfterAnOverlongLine) {
   constexpr std::size_t kMax = FileLineSource::kMaxLineLength;
-  libfile_test::ScratchDir dir;
+  test_support::ScratchFolder dir;
   const std::string path = dir.file("series.dat");
   {
     std::ofstream out(path, std::ios::binary);
@@ -267,7 +267,7 @@ TEST(FreeFormatReaderTest, ReadResumesOnTheLineAfterAnOverlongLine) {
 
 TEST(FreeFormatReaderTest, ReadLineOfAnOverlongLineIsCutToTheLimit) {
   constexpr std::size_t kMax = FileLineSource::kMaxLineLength;
-  libfile_test::ScratchDir dir;
+  test_support::ScratchFolder dir;
   const std::string path = dir.file("names.txt");
   {
     std::ofstream out(path, std::ios::binary);

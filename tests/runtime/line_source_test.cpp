@@ -6,16 +6,20 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "runtime/scratch_dir.hpp"
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace libfile {
 namespace {
 
-using libfile_test::ScratchDir;
-using libfile_test::write_file;
+using test_support::expect_fatal_naming;
+
+using test_support::ScratchFolder;
+using test_support::write_file;
 
 std::vector<std::string> all_lines(LineSource& source) {
   std::vector<std::string> lines;
@@ -36,7 +40,7 @@ class FileSource {
   FileLineSource& operator*() { return *source_; }
 
  private:
-  ScratchDir dir_;
+  ScratchFolder dir_;
   int fd_ = -1;
   std::unique_ptr<FileLineSource> source_;
 };
@@ -144,12 +148,7 @@ TEST(LineSourceTest, UnseekableRewindIsAFatalErrorNamingTheFile) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   FileLineSource source(fds[0], "pipe-name");
-  try {
-    source.rewind();
-    ADD_FAILURE() << "rewind of a pipe succeeded";
-  } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("pipe-name"), std::string::npos) << e.what();
-  }
+  expect_fatal_naming("pipe-name", [&] { source.rewind(); });
   ::close(fds[0]);
   ::close(fds[1]);
 }

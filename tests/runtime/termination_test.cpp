@@ -11,14 +11,15 @@
 
 #include "runtime/checked_math.hpp"
 #include "runtime/console.hpp"
-#include "runtime/scratch_dir.hpp"
+#include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace libfile {
 namespace {
 
-using libfile_test::read_file;
-using libfile_test::ScratchDir;
+using test_support::read_file;
+using test_support::ScratchFolder;
 
 struct RunResult {
   int status = -1;
@@ -29,7 +30,7 @@ struct RunResult {
 // Runs run_program(program) in a child process with standard input empty and
 // standard output and error captured in files of `dir`. The child's working
 // directory is `dir`.
-RunResult run_in_child(const ScratchDir& dir, void (*program)()) {
+RunResult run_in_child(const ScratchFolder& dir, void (*program)()) {
   const std::string out_path = dir.file("stdout.txt"), err_path = dir.file("stderr.txt");
   std::fflush(nullptr);
   const pid_t pid = ::fork();
@@ -92,7 +93,7 @@ TEST(RunProgramTest, MapsEveryEndToItsMessageAndStatusAndClosesTheUnits) {
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
+    ScratchFolder dir;
     const RunResult r = run_in_child(dir, c.program);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
@@ -102,7 +103,7 @@ TEST(RunProgramTest, MapsEveryEndToItsMessageAndStatusAndClosesTheUnits) {
 }
 
 TEST(RunProgramTest, AFileThatCannotBeWrittenAtTheEndIsAFatalError) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const RunResult r = run_in_child(dir, [] {
     units().connect(3, TextFile::open_or_fail("/dev/full", TextFile::Mode::write_replace));
     units().file(3).write_record("lost");
@@ -115,7 +116,7 @@ TEST(RunProgramTest, AFileThatCannotBeWrittenAtTheEndIsAFatalError) {
 
 TEST(RunProgramTest, AWriteFailureAfterAStopMakesTheRunFail) {
   // The stop is reported first; the failed write still makes the run a failure.
-  ScratchDir dir;
+  ScratchFolder dir;
   const RunResult r = run_in_child(dir, [] {
     units().connect(3, TextFile::open_or_fail("/dev/full", TextFile::Mode::write_replace));
     units().file(3).write_record("lost");

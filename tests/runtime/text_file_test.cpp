@@ -3,21 +3,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
-#include "runtime/scratch_dir.hpp"
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace libfile {
 namespace {
 
-using libfile_test::read_file;
-using libfile_test::ScratchDir;
-using libfile_test::write_file;
+using test_support::fatal_error_text;
+
+using test_support::read_file;
+using test_support::ScratchFolder;
+using test_support::write_file;
 using Mode = TextFile::Mode;
 
 TEST(TextFileTest, EveryRecordEndsWithCrLf) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string path = dir.file("out.dat");
   auto file = TextFile::open(path, Mode::write_new);
   ASSERT_NE(file, nullptr);
@@ -29,7 +33,7 @@ TEST(TextFileTest, EveryRecordEndsWithCrLf) {
 }
 
 TEST(TextFileTest, LargeOutputIsWrittenWhole) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string path = dir.file("big.dat");
   std::string expected;
   {
@@ -45,23 +49,19 @@ TEST(TextFileTest, LargeOutputIsWrittenWhole) {
 }
 
 TEST(TextFileTest, WriteNewRefusesAnExistingFileAndLeavesItUnchanged) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string path = dir.file("old.dat");
   write_file(path, "keep me\n");
   EXPECT_EQ(TextFile::open(path, Mode::write_new), nullptr);
   EXPECT_EQ(read_file(path), "keep me\n");
-  try {
-    TextFile::open_or_fail(path, Mode::write_new);
-    ADD_FAILURE() << "no FatalError";
-  } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("old.dat"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
-  }
+  const std::string what = fatal_error_text([&] { TextFile::open_or_fail(path, Mode::write_new); });
+  EXPECT_NE(what.find("old.dat"), std::string::npos) << what;
+  EXPECT_NE(what.find("exists"), std::string::npos) << what;
   EXPECT_EQ(read_file(path), "keep me\n");
 }
 
 TEST(TextFileTest, WriteReplaceKeepsOldContentsUntilTheFirstRecord) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string path = dir.file("Zelbor_out.dat");
   write_file(path, "old line one\r\nold line two, longer than the new one\r\n");
   {
@@ -81,7 +81,7 @@ TEST(TextFileTest, WriteReplaceKeepsOldContentsUntilTheFirstRecord) {
 }
 
 TEST(TextFileTest, WriteReplaceCreatesAMissingFile) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string path = dir.file("fresh.dat");
   auto file = TextFile::open(path, Mode::write_replace);
   ASSERT_NE(file, nullptr);
@@ -92,7 +92,7 @@ TEST(TextFileTest, WriteReplaceCreatesAMissingFile) {
 }
 
 TEST(TextFileTest, RefusesDirectoriesMissingFilesAndEmptyNames) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string folder = dir.file("sub");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   struct Case {
@@ -112,20 +112,15 @@ TEST(TextFileTest, RefusesDirectoriesMissingFilesAndEmptyNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TextFile::open(c.path, c.mode), nullptr);
-    try {
-      TextFile::open_or_fail(c.path, c.mode);
-      ADD_FAILURE() << "no FatalError";
-    } catch (const FatalError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find("'" + c.path + "'"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
-    }
+    const std::string what = fatal_error_text([&] { TextFile::open_or_fail(c.path, c.mode); });
+    EXPECT_NE(what.find("'" + c.path + "'"), std::string::npos) << what;
+    EXPECT_NE(what.find(c.reason), std::string::npos) << what;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing.dat")));
 }
 
 TEST(TextFileTest, ReadsInFreeFormatAndRewinds) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string path = dir.file("in.dat");
   write_file(path, "3 1.5D0 rest\r\n\r\n  7\r\n");
   auto file = TextFile::open_or_fail(path, Mode::read_existing);
@@ -143,16 +138,12 @@ TEST(TextFileTest, ReadsInFreeFormatAndRewinds) {
 }
 
 TEST(TextFileTest, FailNamesTheFile) {
-  ScratchDir dir;
+  ScratchFolder dir;
   write_file(dir.file("series.dat"), "");
   auto file = TextFile::open_or_fail(dir.file("series.dat"), Mode::read_existing);
-  try {
-    file->fail("end of file");
-    ADD_FAILURE() << "no FatalError";
-  } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("series.dat"), std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("end of file"), std::string::npos);
-  }
+  const std::string what = fatal_error_text([&] { file->fail("end of file"); });
+  EXPECT_NE(what.find("series.dat"), std::string::npos) << what;
+  EXPECT_NE(what.find("end of file"), std::string::npos) << what;
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "runtime/free_format_reader.hpp"
 #include "runtime/line_source.hpp"
 
 namespace libfile {
 namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 std::vector<float> read_series(const std::string& text) {
   StringLineSource source(text);
@@ -52,6 +56,7 @@ TEST(TimeSeriesReaderTest, RealSamples) {
       {"ends_at_line_beginning_with_slash", "1\n/ 2\n3\n", {1.0f}},
       {"ends_at_blank_then_comma", "1\n  , 2\n3\n", {1.0f}},
       {"repeat_gives_first_copy", "3*2.5\n4\n", {2.5f, 4.0f}},
+      {"beyond_single_precision_is_infinite", "1e39\n-4E38\n3.4e38\n", {kInf, -kInf, 3.4e38f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,19 +4,23 @@
 
 #include <string>
 
-#include "runtime/scratch_dir.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/text_file.hpp"
+#include "support/refusals.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace libfile {
 namespace {
 
-using libfile_test::read_file;
-using libfile_test::ScratchDir;
-using libfile_test::write_file;
+using test_support::expect_fatal_naming;
+
+using test_support::read_file;
+using test_support::ScratchFolder;
+using test_support::write_file;
 using Mode = TextFile::Mode;
 
 TEST(UnitTableTest, ConnectFindRewindClose) {
-  ScratchDir dir;
+  ScratchFolder dir;
   write_file(dir.file("in.dat"), "5\n6\n");
   UnitTable table;
   EXPECT_FALSE(table.is_connected(1));
@@ -45,7 +49,7 @@ TEST(UnitTableTest, ConnectFindRewindClose) {
 }
 
 TEST(UnitTableTest, ConnectingAgainClosesTheFileConnectedBefore) {
-  ScratchDir dir;
+  ScratchFolder dir;
   UnitTable table;
   table.connect(2, TextFile::open_or_fail(dir.file("a.dat"), Mode::write_new));
   table.file(2).write_record("a");
@@ -68,17 +72,12 @@ TEST(UnitTableTest, AFreeUnitIsAFatalErrorNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.use(table);
-      ADD_FAILURE() << "no FatalError";
-    } catch (const FatalError& e) {
-      EXPECT_NE(std::string(e.what()).find("unit 17"), std::string::npos) << e.what();
-    }
+    expect_fatal_naming("unit 17", [&] { c.use(table); });
   }
 }
 
 TEST(UnitTableTest, ProcessTableIsShared) {
-  ScratchDir dir;
+  ScratchFolder dir;
   units().connect(41, TextFile::open_or_fail(dir.file("u.dat"), Mode::write_new));
   EXPECT_TRUE(units().is_connected(41));
   units().close(41);

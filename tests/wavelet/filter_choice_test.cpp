@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/random_values.hpp"
+#include "support/refusals.hpp"
 #include "wavelet/filter_probe.hpp"
 
 namespace libfile {
 namespace {
 
-using testing::filter_fingerprint;
-using testing::fingerprint_of;
-using testing::random_series;
+using test_support::expect_fatal_naming;
+
+using filter_probe::filter_fingerprint;
+using filter_probe::fingerprint_of;
+using test_support::random_floats;
 
 int ford(const std::vector<float>& x, int m, int levels, int lowest, int highest) {
   int code = -1;
@@ -24,7 +28,7 @@ int ford(const std::vector<float>& x, int m, int levels, int lowest, int highest
 
 // Every entropy is 0: the first code of the scan stays.
 TEST(FordTest, NothingCountedOrAllZeroKeepsTheHaarCode) {
-  const std::vector<float> x = random_series(64, 12);
+  const std::vector<float> x = random_floats(64, 12);
   EXPECT_EQ(ford(x, 64, 0, 1, 6), 2);
   EXPECT_EQ(ford(x, 64, 6, 4, 3), 2);
   EXPECT_EQ(ford(std::vector<float>(64, 0.0f), 64, 6, 1, 6), 2);
@@ -104,7 +108,7 @@ TEST(FindwordTest, TwoValuesAndConstantSignalsEndWithTheHaarCode) {
 }
 
 TEST(FindwordTest, ShortSignalIsPaddedWithZerosNotRead) {
-  std::vector<float> x = random_series(1000, 21);
+  std::vector<float> x = random_floats(1000, 21);
   x.resize(1024, 50.0f);
   int first = 0, last = 0, first_short = 0, last_short = 0;
   FINDWORD(std::span<const float>(x).first(1000), 1000, 1024, 10, first_short, last_short);
@@ -119,12 +123,8 @@ TEST(FindwordTest, LengthsOutsideTheLimitsAreRefused) {
   EXPECT_THROW(FINDWORD(x, 6, 6, 3, first, last), FatalError);
   EXPECT_THROW(FINDWORD(x, 0, 8, 3, first, last), FatalError);
   EXPECT_THROW(FINDWORD(x, 9, 8, 3, first, last), FatalError);
-  try {
-    FINDWORD(x, 16, 16, 3, first, last);
-    ADD_FAILURE() << "a signal of 8 taken for 16";
-  } catch (const FatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("FINDWORD"), std::string::npos);
-  }
+  expect_fatal_naming("FINDWORD",
+                      [&] { FINDWORD(x, 16, 16, 3, first, last); });  // a signal of 8 taken for 16
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "wavelet/wavelet_filter.hpp"
 
-namespace libfile::testing {
+namespace filter_probe {
 
 // The low-pass and high-pass coefficients of the loaded filter of length
 // ncoef (at most 20): output 16 of an analysis on 64 values reads the
@@ -22,7 +21,7 @@ inline FilterTaps loaded_taps(int ncoef) {
   for (int k = 1; k <= ncoef; ++k) {
     std::vector<float> impulse(64, 0.0f);
     impulse[static_cast<std::size_t>(32 + k - ncoef / 2 - 1)] = 1.0f;
-    PWT(impulse, 64, 1);
+    libfile::PWT(impulse, 64, 1);
     taps.low.push_back(impulse[15]);
     taps.high.push_back(impulse[15 + 32]);
   }
@@ -34,23 +33,15 @@ inline std::vector<float> filter_fingerprint() {
   std::vector<float> a(64, 0.0f), b(64, 0.0f);
   a[32] = 1.0f;
   b[33] = 1.0f;
-  PWT(a, 64, 1);
-  PWT(b, 64, 1);
+  libfile::PWT(a, 64, 1);
+  libfile::PWT(b, 64, 1);
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
 inline std::vector<float> fingerprint_of(int code) {
-  PWTSET(code);
+  libfile::PWTSET(code);
   return filter_fingerprint();
-}
-
-inline std::vector<float> random_series(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = value(rng);
-  return v;
 }
 
 inline double energy(const std::vector<float>& v) {
@@ -65,4 +56,4 @@ inline float max_abs_difference(const std::vector<float>& a, const std::vector<f
   return d;
 }
 
-}  // namespace libfile::testing
+}  // namespace filter_probe

@@ -9,10 +9,14 @@
 
 #include "runtime/console.hpp"
 #include "runtime/termination.hpp"
+#include "support/random_values.hpp"
+#include "support/refusals.hpp"
 #include "wavelet/filter_probe.hpp"
 
 namespace libfile {
 namespace {
+
+using test_support::expect_fatal_naming;
 
 struct WorkedExample {
   std::vector<float> series;
@@ -32,24 +36,24 @@ TEST(FiszHaarTest, WorkedExamplesAndTheirInverse) {
     FISZ_HAAR(a, n, 1);
     EXPECT_EQ(a, e.transformed);
     FISZ_HAAR(a, n, -1);
-    EXPECT_LE(testing::max_abs_difference(a, e.series), 1e-6f);
+    EXPECT_LE(filter_probe::max_abs_difference(a, e.series), 1e-6f);
   }
 }
 
 TEST(FiszHaarTest, InverseUndoesForwardOnAPositiveSeries) {
-  std::vector<float> x = testing::random_series(64, 2);
+  std::vector<float> x = test_support::random_floats(64, 2);
   for (float& v : x) v = 3.0f * std::fabs(v);
   std::vector<float> a = x;
   FISZ_HAAR(a, 64, 1);
-  EXPECT_GT(testing::max_abs_difference(a, x), 0.01f);
+  EXPECT_GT(filter_probe::max_abs_difference(a, x), 0.01f);
   FISZ_HAAR(a, 64, -1);
-  EXPECT_LE(testing::max_abs_difference(a, x), 1e-5f);
+  EXPECT_LE(filter_probe::max_abs_difference(a, x), 1e-5f);
 }
 
 TEST(FiszHaarTest, NegativeSampleStopsAfterTheDialogue) {
   std::vector<float> a = {1, 2, 3, 4, -0.5f, 6, -1, 8};
   const std::vector<float> before = a;
-  ScopedConsole sc("anything\n");
+  ScopedConsole sc("anything\n");  // not flushed by the test: the prompt must be out before the read
   EXPECT_THROW(FISZ_HAAR(a, 8, 1), Stop);
   EXPECT_EQ(sc.output(),
             " Direct Fisz-Haar wavelet transform:\n"
@@ -97,12 +101,8 @@ TEST(FiszHaarTest, OtherDirectionsLeaveTheSeries) {
 TEST(FiszHaarTest, LengthsThatAreNoPowerOfTwoAreRefused) {
   std::vector<float> a(8, 1.0f);
   for (const int n : {0, 1, 3, 6, 16}) {
-    try {
-      FISZ_HAAR(a, n, 1);
-      ADD_FAILURE() << n;
-    } catch (const FatalError& e) {
-      EXPECT_NE(std::string(e.what()).find("FISZ_HAAR"), std::string::npos);
-    }
+    SCOPED_TRACE(n);
+    expect_fatal_naming("FISZ_HAAR", [&] { FISZ_HAAR(a, n, 1); });
   }
 }
 

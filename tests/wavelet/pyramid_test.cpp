@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/random_values.hpp"
 #include "wavelet/filter_probe.hpp"
 #include "wavelet/wavelet_filter.hpp"
 #include "wavelet/wavelet_filter_tables.hpp"
@@ -14,9 +15,9 @@
 namespace libfile {
 namespace {
 
-using testing::energy;
-using testing::max_abs_difference;
-using testing::random_series;
+using filter_probe::energy;
+using filter_probe::max_abs_difference;
+using test_support::random_floats;
 
 void load(int code) { PWTSET(code); }
 
@@ -69,7 +70,7 @@ TEST(PyramidTest, ForwardThenInverseReturnsTheInputForEveryFilter) {
       SCOPED_TRACE(::testing::Message() << "code " << code << " n " << n);
       if (code != 2) load(code);
       const std::vector<float> x =
-          random_series(static_cast<std::size_t>(n), static_cast<unsigned>(code * n));
+          random_floats(static_cast<std::size_t>(n), static_cast<unsigned>(code * n));
       std::vector<float> a = x;
       pyramid_transform(a, n, code, 1);
       EXPECT_NEAR(energy(a), energy(x), 1e-5 * energy(x));
@@ -81,7 +82,7 @@ TEST(PyramidTest, ForwardThenInverseReturnsTheInputForEveryFilter) {
 
 TEST(Wt1Test, StepsHalveForwardAndDoubleBack) {
   load(8);
-  const std::vector<float> x = random_series(8, 1);
+  const std::vector<float> x = random_floats(8, 1);
   std::vector<float> a = x, steps = x;
   WT1(a, 8, 1);
   PWT(steps, 8, 1);
@@ -135,7 +136,7 @@ std::vector<float> lines_transformed(std::vector<float> a, int n, std::size_t st
 TEST(WtnTest, OneDimensionIsTheOneDimensionalTransform) {
   for (const int code : {2, 6}) {
     if (code != 2) load(code);
-    const std::vector<float> x = random_series(16, 9);
+    const std::vector<float> x = random_floats(16, 9);
     std::vector<float> a = x, b = x;
     const std::vector<int> dims = {16};
     WTN(a, dims, 1, code, 1);
@@ -146,7 +147,7 @@ TEST(WtnTest, OneDimensionIsTheOneDimensionalTransform) {
 
 TEST(WtnTest, TransformsEachDimensionLongerThanFour) {
   load(4);
-  const std::vector<float> x = random_series(8 * 16, 4);
+  const std::vector<float> x = random_floats(8 * 16, 4);
   std::vector<float> a = x;
   const std::vector<int> dims = {8, 16};
   WTN(a, dims, 2, 4, 1);
@@ -155,13 +156,13 @@ TEST(WtnTest, TransformsEachDimensionLongerThanFour) {
   EXPECT_LE(max_abs_difference(a, x), 1e-5f);
 
   // 8 x 4: the second dimension is left alone.
-  std::vector<float> b = random_series(32, 5);
+  std::vector<float> b = random_floats(32, 5);
   const std::vector<float> y = b;
   const std::vector<int> short_second = {8, 4};
   WTN(b, short_second, 2, 4, 1);
   EXPECT_EQ(b, lines_transformed(y, 8, 1, 4, 1));
 
-  std::vector<float> c = random_series(48, 6);
+  std::vector<float> c = random_floats(48, 6);
   const std::vector<float> z = c;
   const std::vector<int> all_short = {4, 3, 4};
   WTN(c, all_short, 3, 4, 1);
@@ -170,7 +171,7 @@ TEST(WtnTest, TransformsEachDimensionLongerThanFour) {
 
 TEST(WtnTest, DirectionZeroIsForwardExceptForHaar) {
   load(4);
-  const std::vector<float> x = random_series(16, 8);
+  const std::vector<float> x = random_floats(16, 8);
   const std::vector<int> dims = {16};
   std::vector<float> haar = x, other = x, forward = x;
   WTN(haar, dims, 1, 2, 0);

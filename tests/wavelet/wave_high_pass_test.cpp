@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/random_values.hpp"
+#include "support/refusals.hpp"
 #include "wavelet/filter_probe.hpp"
 #include "wavelet/pyramid.hpp"
 #include "wavelet/wavelet_filter.hpp"
@@ -16,10 +18,13 @@
 namespace libfile {
 namespace {
 
-using testing::filter_fingerprint;
-using testing::fingerprint_of;
-using testing::max_abs_difference;
-using testing::random_series;
+using test_support::expect_fatal_naming;
+using test_support::stop_text;
+
+using filter_probe::filter_fingerprint;
+using filter_probe::fingerprint_of;
+using filter_probe::max_abs_difference;
+using test_support::random_floats;
 
 using Series = std::vector<float>;
 constexpr std::size_t kN = 1024;
@@ -75,7 +80,7 @@ void expect_transform(const Series& actual, const Series& original, const Expect
 }
 
 TEST(WaveHighPassTest, WholeCutsKeepTheFinestLevels) {
-  const Series x = random_series(kN, 1);
+  const Series x = random_floats(kN, 1);
   for (const int code : {4, 2, 108}) {
     SCOPED_TRACE(code);
     // Cut 3: levels 4 to 10 and the smooth part are positions 1..128.
@@ -108,7 +113,7 @@ TEST(WaveHighPassTest, EighthsOfALevelKeepTheirShareOfItsTransform) {
       {3.75f, {{}, {Zoom{32, 64, {{{0, 16}}, {}}}}}},
       {3.875f, {{}, {Zoom{32, 64, {{{0, 8}}, {}}}}}},
   };
-  const Series x = random_series(kN, 2);
+  const Series x = random_floats(kN, 2);
   for (const int code : {4, 2}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(::testing::Message() << "code " << code << " cut " << c.cut);
@@ -120,7 +125,7 @@ TEST(WaveHighPassTest, EighthsOfALevelKeepTheirShareOfItsTransform) {
 }
 
 TEST(WaveHighPassTest, HalfOfTheCoarsestLevelZeroesItsSecondPosition) {
-  const Series x = random_series(kN, 3);
+  const Series x = random_floats(kN, 3);
   for (const int code : {4, 2}) {
     SCOPED_TRACE(code);
     expect_transform(forward(filtered(x, code, 9.5f), code), forward(x, code),
@@ -129,7 +134,7 @@ TEST(WaveHighPassTest, HalfOfTheCoarsestLevelZeroesItsSecondPosition) {
 }
 
 TEST(WaveHighPassTest, ShortSignalIsPaddedAndOnlyItsSamplesWritten) {
-  const Series x = random_series(1000, 4);
+  const Series x = random_floats(1000, 4);
   Series padded = x;
   padded.resize(kN, 0.0f);
   Series a = x;
@@ -147,7 +152,7 @@ TEST(WaveHighPassTest, ShortSignalIsPaddedAndOnlyItsSamplesWritten) {
 }
 
 TEST(WaveHighPassTest, FilterAreaAfterTheCall) {
-  const Series x = random_series(64, 5);
+  const Series x = random_floats(64, 5);
   int six = 6;
   PWTSET(six);
   filtered(x, 2, 2.5f);
@@ -157,16 +162,11 @@ TEST(WaveHighPassTest, FilterAreaAfterTheCall) {
 }
 
 TEST(WaveHighPassTest, EmptyAndUnknownFilterCodes) {
-  const Series x = random_series(64, 6);
+  const Series x = random_floats(64, 6);
   EXPECT_EQ(filtered(x, 0, 3.0f), Series(64, 0.0f));
   EXPECT_EQ(filtered(x, 100, 3.0f), Series(64, 0.0f));
   Series a = x;
-  try {
-    WAVEHIGHPASS(a, 64, 5, 3.0f);
-    ADD_FAILURE() << "no stop";
-  } catch (const Stop& s) {
-    EXPECT_EQ(s.text().value_or(""), "unimplemented value n in pwtset");
-  }
+  EXPECT_EQ(stop_text([&] { WAVEHIGHPASS(a, 64, 5, 3.0f); }), "unimplemented value n in pwtset");
   EXPECT_EQ(a, x);
 }
 
@@ -188,15 +188,10 @@ TEST(WaveHighPassTest, PartialLevelsTooShortForTheirFractionAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "n " << c.n << " code " << c.code << " cut " << c.cut);
-    const Series x = random_series(c.n, 7);
+    const Series x = random_floats(c.n, 7);
     Series a = x;
     if (c.refused) {
-      try {
-        WAVEHIGHPASS(a, static_cast<int>(c.n), c.code, c.cut);
-        ADD_FAILURE() << "not refused";
-      } catch (const FatalError& e) {
-        EXPECT_NE(std::string(e.what()).find("WAVEHIGHPASS"), std::string::npos);
-      }
+      expect_fatal_naming("WAVEHIGHPASS", [&] { WAVEHIGHPASS(a, static_cast<int>(c.n), c.code, c.cut); });
       EXPECT_EQ(a, x);
     } else {
       WAVEHIGHPASS(a, static_cast<int>(c.n), c.code, c.cut);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/random_values.hpp"
+#include "support/refusals.hpp"
 #include "wavelet/filter_probe.hpp"
 #include "wavelet/pyramid.hpp"
 #include "wavelet/wavelet_filter.hpp"
@@ -16,9 +18,12 @@
 namespace libfile {
 namespace {
 
-using testing::filter_fingerprint;
-using testing::fingerprint_of;
-using testing::random_series;
+using test_support::expect_fatal_naming;
+using test_support::stop_text;
+
+using filter_probe::filter_fingerprint;
+using filter_probe::fingerprint_of;
+using test_support::random_floats;
 
 using Series = std::vector<float>;
 using Routine = void (*)(std::span<const float>, int, int, int, int, int, int, std::span<float>, int&);
@@ -81,7 +86,7 @@ Series spread_detail(const Series& transformed, int j, int columns) {
 }
 
 TEST(WavePacketTest, BandsOfALevelAddUpToItsDetail) {
-  const Series x = random_series(256, 1);
+  const Series x = random_floats(256, 1);
   std::vector<int> codes(kWaveletFilterCodes.begin(), kWaveletFilterCodes.end());
   codes.push_back(2);
   for (const int b : {1, 2, 4, 8}) {
@@ -96,7 +101,8 @@ TEST(WavePacketTest, BandsOfALevelAddUpToItsDetail) {
           const Series row = bands.row(k);
           for (std::size_t t = 0; t < sum.size(); ++t) sum[t] += row[t];
         }
-        EXPECT_LE(testing::max_abs_difference(sum, spread_detail(c, j, 128)), kTolerance) << "level " << j;
+        EXPECT_LE(filter_probe::max_abs_difference(sum, spread_detail(c, j, 128)), kTolerance)
+            << "level " << j;
       }
     }
   }
@@ -116,7 +122,7 @@ void expect_support(Series e, const Path& path, int code) {
     }
     e = Series(e.begin() + static_cast<std::ptrdiff_t>(from), e.begin() + static_cast<std::ptrdiff_t>(to));
   }
-  EXPECT_GT(testing::energy(e), 1e-3);
+  EXPECT_GT(filter_probe::energy(e), 1e-3);
 }
 
 TEST(WavePacketTest, EachBandKeepsItsOwnRunOfTheNestedTransforms) {
@@ -134,7 +140,7 @@ TEST(WavePacketTest, EachBandKeepsItsOwnRunOfTheNestedTransforms) {
         {{m / 2, m}, {0, m / 4}, {0, m / 8}},
         {{m / 2, m}, {0, m / 4}, {m / 8, m / 4}}}},
   };
-  const Series x = random_series(256, 2);
+  const Series x = random_floats(256, 2);
   for (const int code : {4, 2}) {
     for (const auto& [b, paths] : splits) {
       const BandArray bands = run(b, x, code, 1, 1, b, 1);
@@ -161,7 +167,7 @@ TEST(WavePacketTest, EightBandsOfAnEightValueLevel) {
       {{4, 8}, {0, 2}, {0, 1}},
       {{4, 8}, {0, 2}, {1, 2}},
   };
-  const Series x = random_series(2 * m, 11);
+  const Series x = random_floats(2 * m, 11);
   const BandArray bands = run(8, x, 6, 1, 1, 8, 1);
   ASSERT_EQ(bands.row_count, 8);
   for (int k = 1; k <= 8; ++k) {
@@ -171,7 +177,7 @@ TEST(WavePacketTest, EightBandsOfAnEightValueLevel) {
 }
 
 TEST(WavePacketTest, LevelWindowEndsAtTheFirstLevelWithTooFewRealSamples) {
-  const Series x = random_series(1000, 3);
+  const Series x = random_floats(1000, 3);
   // Real-data counts 500, 250, 125, 62, 31, 15: with M = 16 level 6 fails.
   const BandArray one = run(1, x, 4, 1, 10, 64, 16);
   EXPECT_EQ(one.row_count, 5);
@@ -188,13 +194,13 @@ TEST(WavePacketTest, LevelWindowEndsAtTheFirstLevelWithTooFewRealSamples) {
   EXPECT_FALSE(eight.row_untouched(40));
   EXPECT_TRUE(eight.row_untouched(41));
 
-  const BandArray none = run(4, random_series(100, 4), 6, 5, 9, 4, 1);
+  const BandArray none = run(4, random_floats(100, 4), 6, 5, 9, 4, 1);
   EXPECT_EQ(none.row_count, 0);
   for (int k = 1; k <= 4; ++k) EXPECT_TRUE(none.row_untouched(k));
   EXPECT_EQ(filter_fingerprint(), fingerprint_of(6));
 
   // N0 = N: the coarsest level's one coefficient is the second smooth value.
-  const Series y = random_series(256, 5);
+  const Series y = random_floats(256, 5);
   const BandArray coarsest = run(1, y, 4, 1, 9, 9, 1);
   EXPECT_EQ(coarsest.row_count, 8);
   EXPECT_EQ(coarsest.row(8), Series(128, forward(y, 4)[1]));
@@ -202,10 +208,10 @@ TEST(WavePacketTest, LevelWindowEndsAtTheFirstLevelWithTooFewRealSamples) {
 }
 
 TEST(WavePacketTest, RowLimitEndsTheCall) {
-  const Series x = random_series(256, 6);
+  const Series x = random_floats(256, 6);
   const BandArray two = run(2, x, 4, 1, 3, 4, 1);
   EXPECT_EQ(two.row_count, 4);
-  const BandArray four = run(4, random_series(4096, 7), 4, 2, 5, 8, 1);
+  const BandArray four = run(4, random_floats(4096, 7), 4, 2, 5, 8, 1);
   EXPECT_EQ(four.row_count, 8);
   // A row dimension that is no multiple of B cuts the level after row R.
   const BandArray cut = run(4, x, 4, 1, 3, 6, 1);
@@ -215,7 +221,7 @@ TEST(WavePacketTest, RowLimitEndsTheCall) {
 }
 
 TEST(WavePacketTest, OddLengthLeavesTheLastSampleWithoutAColumn) {
-  const Series x = random_series(777, 8);
+  const Series x = random_floats(777, 8);
   const BandArray bands = run(2, x, 4, 1, 2, 4, 1);
   EXPECT_EQ(bands.columns, 388);
   EXPECT_EQ(bands.row_count, 4);
@@ -223,7 +229,7 @@ TEST(WavePacketTest, OddLengthLeavesTheLastSampleWithoutAColumn) {
 }
 
 TEST(WavePacketTest, FilterCodes) {
-  const Series x = random_series(64, 9);
+  const Series x = random_floats(64, 9);
   int six = 6;
   PWTSET(six);
   run(2, x, 2, 1, 2, 4, 1);
@@ -235,18 +241,14 @@ TEST(WavePacketTest, FilterCodes) {
   EXPECT_EQ(empty.values, Series(8 * 32, 0.0f));
 
   BandArray b(8, 64);
-  try {
-    ORTWAVEPACKET4(x, 64, 5, 1, 2, 8, 1, b.values, b.row_count);
-    ADD_FAILURE() << "no stop";
-  } catch (const Stop& s) {
-    EXPECT_EQ(s.text().value_or(""), "unimplemented value n in pwtset");
-  }
+  EXPECT_EQ(stop_text([&] { ORTWAVEPACKET4(x, 64, 5, 1, 2, 8, 1, b.values, b.row_count); }),
+            "unimplemented value n in pwtset");
   EXPECT_EQ(b.row_count, 8);
   for (int k = 1; k <= 8; ++k) EXPECT_TRUE(b.row_untouched(k));
 }
 
 TEST(WavePacketTest, CallsOutsideTheLimitsAreRefused) {
-  const Series x = random_series(64, 10);
+  const Series x = random_floats(64, 10);
   const struct {
     int n0, j1, j2, rows, min_count, band_values;
   } cases[] = {
@@ -262,12 +264,9 @@ TEST(WavePacketTest, CallsOutsideTheLimitsAreRefused) {
     for (const int b : {1, 2, 4, 8}) {
       Series bands(static_cast<std::size_t>(c.band_values), kUntouched);
       int k = -1;
-      try {
-        routine_for(b)(x, c.n0, 4, c.j1, c.j2, c.rows, c.min_count, bands, k);
-        ADD_FAILURE() << "not refused: n0 " << c.n0 << " j1 " << c.j1 << " j2 " << c.j2;
-      } catch (const FatalError& e) {
-        EXPECT_NE(std::string(e.what()).find("ORTWAVEPACKET" + std::to_string(b)), std::string::npos);
-      }
+      SCOPED_TRACE(testing::Message() << "n0 " << c.n0 << " j1 " << c.j1 << " j2 " << c.j2);
+      expect_fatal_naming("ORTWAVEPACKET" + std::to_string(b),
+                          [&] { routine_for(b)(x, c.n0, 4, c.j1, c.j2, c.rows, c.min_count, bands, k); });
       EXPECT_EQ(k, -1);
       EXPECT_EQ(bands, Series(static_cast<std::size_t>(c.band_values), kUntouched));
     }

@@ -4,18 +4,23 @@
 
 #include <cfloat>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/random_values.hpp"
+#include "support/refusals.hpp"
 #include "wavelet/filter_probe.hpp"
 #include "wavelet/wavelet_filter_tables.hpp"
 
 namespace libfile {
 namespace {
 
-using testing::loaded_taps;
-using testing::max_abs_difference;
-using testing::random_series;
+using test_support::stop_text;
+
+using filter_probe::loaded_taps;
+using filter_probe::max_abs_difference;
+using test_support::random_floats;
 
 int length_of(int code) { return code < 100 ? code : code - 100; }
 
@@ -44,7 +49,7 @@ TEST(PwtsetTest, LoadsTheTableItsMirrorAndTheWindowOffsets) {
     PWTSET(variable);
     const int n = length_of(code);
     EXPECT_EQ(variable, n);
-    const testing::FilterTaps taps = loaded_taps(n);
+    const filter_probe::FilterTaps taps = loaded_taps(n);
     const std::span<const float> table = wavelet_filter_table(code);
     EXPECT_EQ(taps.low, std::vector<float>(table.begin(), table.end()));
     for (int j = 1; j <= n; ++j) {
@@ -70,13 +75,7 @@ TEST(PwtTest, FourTapAnalysisOfFourSamplesWrapsTheWindow) {
 TEST(PwtsetTest, CodesWithoutATableStop) {
   for (const int code : {2, 5, 22, 99, 101, 122}) {
     int variable = code;
-    try {
-      PWTSET(variable);
-      ADD_FAILURE() << code << " did not stop";
-    } catch (const Stop& s) {
-      ASSERT_TRUE(s.text().has_value());
-      EXPECT_EQ(*s.text(), "unimplemented value n in pwtset");
-    }
+    EXPECT_EQ(stop_text([&] { PWTSET(variable); }), "unimplemented value n in pwtset") << code;
     EXPECT_EQ(variable, code);
   }
   // A failed set-up leaves no usable filter; it is refused rather than read past the area.
@@ -89,7 +88,7 @@ TEST(PwtsetTest, CodesOfZeroOrBelowAndHundredLoadAnEmptyFilter) {
     int variable = code;
     PWTSET(variable);
     EXPECT_EQ(variable, code);
-    std::vector<float> a = random_series(8, 3);
+    std::vector<float> a = random_floats(8, 3);
     PWT(a, 8, 1);
     EXPECT_EQ(a, std::vector<float>(8, 0.0f)) << code;
     std::vector<float> short_one = {1, 2, 3};
@@ -105,12 +104,12 @@ TEST(PwtTest, SynthesisUndoesAnalysisAndAnalysisKeepsTheEnergy) {
       int variable = code;
       PWTSET(variable);
       const std::vector<float> x =
-          random_series(static_cast<std::size_t>(n), static_cast<unsigned>(n + code));
+          random_floats(static_cast<std::size_t>(n), static_cast<unsigned>(n + code));
       std::vector<float> a = x;
       PWT(a, n, 1);
-      EXPECT_NEAR(testing::energy(a), testing::energy(x), 1e-5 * testing::energy(x));
+      EXPECT_NEAR(filter_probe::energy(a), filter_probe::energy(x), 1e-5 * filter_probe::energy(x));
       PWT(a, n, -1);
-      EXPECT_LE(max_abs_difference(a, x), 8 * length_of(code) * FLT_EPSILON);
+      EXPECT_LE(max_abs_difference(a, x), static_cast<float>(8 * length_of(code)) * FLT_EPSILON);
     }
   }
 }
@@ -155,7 +154,7 @@ TEST(PwtTest, EveryPartialSumInTheFixedOrder) {
         int variable = code;
         PWTSET(variable);
         const std::vector<float> x =
-            random_series(static_cast<std::size_t>(n), static_cast<unsigned>(code + n));
+            random_floats(static_cast<std::size_t>(n), static_cast<unsigned>(code + n));
         std::vector<float> a = x;
         PWT(a, n, direction);
         EXPECT_EQ(a, reference_step(x, code, direction));
@@ -184,7 +183,7 @@ TEST(PwtTest, ShortLengthsAreLeftAloneAndShortArraysRefused) {
   EXPECT_EQ(a, (std::vector<float>{1, 2, 3}));
   EXPECT_THROW(PWT(a, 4, 1), FatalError);
   // Not a power of two: every index stays within the array.
-  std::vector<float> six = random_series(6, 5);
+  std::vector<float> six = random_floats(6, 5);
   PWT(six, 6, 1);
   PWT(six, 6, -1);
   for (const float v : six) EXPECT_TRUE(std::isfinite(v));
