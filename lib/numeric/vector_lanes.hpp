@@ -5,7 +5,10 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// GCC's builtins widen a register in one instruction; clang's generic
+// conversion already does.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LIBFILE_LANES_GCC_WIDEN 1
 #include <immintrin.h>
 #endif
 
@@ -47,9 +50,10 @@ template <typename V, typename T>
 // compiled for AVX2 (W = 4) or AVX-512 (W = 8).
 template <int W>
 [[gnu::always_inline]] inline typename Vectors<W>::d widen(typename Vectors<W>::f f) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(LIBFILE_LANES_GCC_WIDEN)
   if constexpr (W == 8) {
-    return __builtin_ia32_cvtps2pd512_mask(f, typename Vectors<W>::d{}, 0xFF, _MM_FROUND_CUR_DIRECTION);
+    return __builtin_ia32_cvtps2pd512_mask(f, typename Vectors<W>::d{}, static_cast<char>(-1),
+                                           _MM_FROUND_CUR_DIRECTION);
   } else {
     return __builtin_ia32_cvtps2pd256(f);
   }
