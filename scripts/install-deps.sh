@@ -3,7 +3,7 @@
 set -euo pipefail
 needed=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev)
 if [ "${1:-}" = "--bench" ]; then
-  needed+=(libbenchmark-dev libfftw3-dev time)
+  needed+=(libbenchmark-dev libfftw3-dev time python3-numpy python3-scipy)
 fi
 missing=()
 for pkg in "${needed[@]}"; do

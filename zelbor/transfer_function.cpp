@@ -7,28 +7,39 @@
 #include <span>
 #include <vector>
 
-#include "numeric/cholesky.hpp"
+#include "numeric/cholesky_batch.hpp"
 #include "numeric/fastf.hpp"
-#include "numeric/outlier_clipping.hpp"
+#include "numeric/outlier_clipping_batch.hpp"
 #include "numeric/period_band.hpp"
 #include "runtime/termination.hpp"
+#include "spectral_matrix.hpp"
 
 namespace zelbor {
 
 namespace {
 
-constexpr int kMaxSeries = 10;
 constexpr int kClipPasses = 10;
 constexpr float kPivotThreshold = 1.0E-15f;
 
-// w[0..leng-2] := first differences, mean removed; w[leng-1] := 0.
-void difference_and_centre(std::span<float> w, int leng) {
-  for (int i = 0; i < leng - 1; ++i) w[i] = w[i + 1] - w[i];
-  w[leng - 1] = 0.0f;
-  double sum = 0.0;
-  for (int i = 0; i < leng - 1; ++i) sum += w[i];
-  const double mean = sum / (leng - 1);
-  for (int i = 0; i < leng - 1; ++i) w[i] = static_cast<float>(w[i] - mean);
+static_assert(kMaxSeries <= libfile::kClipLanes);
+
+// Lane by lane, over samples 0..leng-1 of v (kClipLanes lanes a sample): the
+// first differences into samples 0..leng-2, their mean removed; sample
+// leng-1 := 0.
+void difference_and_centre(std::span<float> v, int leng) {
+  constexpr int L = libfile::kClipLanes;
+  for (int i = 0; i < leng - 1; ++i) {
+    for (int r = 0; r < L; ++r) v[i * L + r] = v[(i + 1) * L + r] - v[i * L + r];
+  }
+  for (int r = 0; r < L; ++r) v[(leng - 1) * L + r] = 0.0f;
+  double mean[L] = {};
+  for (int i = 0; i < leng - 1; ++i) {
+    for (int r = 0; r < L; ++r) mean[r] += v[i * L + r];
+  }
+  for (double& m : mean) m /= (leng - 1);
+  for (int i = 0; i < leng - 1; ++i) {
+    for (int r = 0; r < L; ++r) v[i * L + r] = static_cast<float>(v[i * L + r] - mean[r]);
+  }
 }
 
 void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) {
@@ -38,26 +49,27 @@ void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) 
   }
 }
 
-// Y(row) serves as the scratch row of the cleaning; the transform then
-// replaces X(row) and Y(row).
+// The window's rows side by side: first differences, mean removed, outliers clipped.
 void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
-  std::array<float*, kMaxSeries> rows{};
+  constexpr int L = libfile::kClipLanes;
+  std::span<float> v = ws.lanes();
   for (int row = 0; row < ws.nser(); ++row) {
-    std::span<float> w = ws.y(row);
-    std::copy_n(ws.x(row).begin(), plan.leng, w.begin());
-    difference_and_centre(w, plan.leng);
-    rows[row] = w.data();
+    const std::span<const float> x = ws.x(row);
+    for (int i = 0; i < plan.leng; ++i) v[i * L + row] = x[i];
   }
-  libfile::clip_outliers(std::span<float* const>(rows.data(), static_cast<std::size_t>(ws.nser())), plan.leng,
-                         kClipPasses, libfile::ClipCount::exact);
+  difference_and_centre(v, plan.leng);
+  libfile::clip_outliers_batch(v, plan.leng, kClipPasses, libfile::ClipCount::exact);
 }
 
+// The cleaned row, tapered and transformed, replaces X(row) and Y(row).
 void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
+  constexpr int L = libfile::kClipLanes;
   std::span<float> re = ws.wre();
   std::span<float> im = ws.wim();
+  const std::span<const float> v = ws.lanes();
   std::fill(re.begin(), re.end(), 0.0f);
   std::fill(im.begin(), im.end(), 0.0f);
-  std::copy_n(ws.y(row).begin(), plan.leng, re.begin());
+  for (int i = 0; i < plan.leng; ++i) re[i] = v[i * L + row];
   apply_taper(re, plan.leng, plan.taper);
   libfile::FASTF(re, im, plan.nfft);
   libfile::zero_bands(re, im, plan.nfft, plan.bands);
@@ -65,111 +77,65 @@ void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
   std::copy(im.begin(), im.end(), ws.y(row).begin());
 }
 
-// Lower triangle of the spectral matrix, S(j1, j2) for j2 <= j1, stored in
-// single precision; pair (j1, j2) counted from 0 sits at j1(j1+1)/2 + j2.
-class SpectralMatrix {
-  static constexpr int kPairs = kMaxSeries * (kMaxSeries + 1) / 2;
-
- public:
-  SpectralMatrix(WindowWorkspace& ws, int nfft, float cscale)
-      : nser_(ws.nser()), nfft_(nfft), cscale_(cscale) {
-    for (int j = 0; j < nser_; ++j) {
-      x_[j] = ws.x(j).data();
-      y_[j] = ws.y(j).data();
-    }
-  }
-
-  // S := sum of cscale F_j1(m) conj(F_j2(m)) over bins m = first..last (counted
-  // from 1, taken cyclically), in increasing order; the sums are carried in
-  // double and stored once.
-  void sum_afresh(int first, int last) {
-    std::array<double, kPairs> re{}, im{};
-    for (int m = first; m <= last; ++m) add_bin(index_of(m), re, im);
-    for (int p = 0; p < kPairs; ++p) {
-      re_[p] = static_cast<float>(re[p]);
-      im_[p] = static_cast<float>(im[p]);
-    }
-  }
-
-  // S += cscale (F_j1 conj F_j2 at bin `added` - the same at bin `dropped`).
-  void slide(int added, int dropped) {
-    const int a = index_of(added);
-    const int d = index_of(dropped);
-    for (int j1 = 0, p = 0; j1 < nser_; ++j1) {
-      for (int j2 = 0; j2 <= j1; ++j2, ++p) {
-        double pr, pi, qr, qi;
-        cross(j1, j2, a, pr, pi);
-        cross(j1, j2, d, qr, qi);
-        re_[p] = static_cast<float>(re_[p] + cscale_ * (pr - qr));
-        im_[p] = static_cast<float>(im_[p] + cscale_ * (pi - qi));
-      }
-    }
-  }
-
-  std::complex<float> at(int j1, int j2) const {
-    const int p = j1 * (j1 + 1) / 2 + j2;
-    return {re_[p], im_[p]};
-  }
-
- private:
-  int index_of(int bin) const { return (bin <= 0 ? bin + nfft_ : bin) - 1; }
-
-  // F_j1(m) conj(F_j2(m)) in double.
-  void cross(int j1, int j2, int m, double& re, double& im) const {
-    const double a = x_[j1][m], b = y_[j1][m], c = x_[j2][m], d = y_[j2][m];
-    re = a * c + b * d;
-    im = b * c - a * d;
-  }
-
-  void add_bin(int m, std::array<double, kPairs>& re, std::array<double, kPairs>& im) const {
-    for (int j1 = 0, p = 0; j1 < nser_; ++j1) {
-      const double a = cscale_ * static_cast<double>(x_[j1][m]);
-      const double b = cscale_ * static_cast<double>(y_[j1][m]);
-      for (int j2 = 0; j2 <= j1; ++j2, ++p) {
-        const double c = x_[j2][m], d = y_[j2][m];
-        re[p] += a * c + b * d;
-        im[p] += b * c - a * d;
-      }
-    }
-  }
-
-  int nser_;
-  int nfft_;
-  double cscale_;
-  std::array<const float*, kMaxSeries> x_{}, y_{};
-  std::array<float, kPairs> re_{}, im_{};
-};
-
-// Solves the normal equations M h = r of the fit F_1 ~ sum h(jj) F_(jj+1),
-// M(kk, jj) = S(jj+1, kk+1) packed, r(jj) = conj S(jj+1, 1). Stops the program
-// when CHOLESKY reports a status other than 0.
+// The normal equations M h = r of the fit F_1 ~ sum h(jj) F_(jj+1) at up to
+// kCholeskyLanes centres at once, M(kk, jj) = S(jj+1, kk+1) packed and r(jj) =
+// conj S(jj+1, 1), one centre per lane. The statuses are examined in the order
+// the centres were queued: the first other than 0 stops the program.
 class NormalEquations {
+  static constexpr int kLanes = libfile::kCholeskyLanes;
+  static constexpr int kOrder = kMaxSeries - 1;
+
  public:
   explicit NormalEquations(int nser) : order_(nser - 1) {}
 
-  void solve(const SpectralMatrix& s) {
-    // Indices here count from 0: predictor jj is row jj + 1 of S.
+  // Queues the system of S as that of bin `centre` (from 1); solves the queue when it is full.
+  void add(const SpectralMatrix& s, int centre, WindowWorkspace& ws) {
+    const int lane = queued_;
     for (int jj = 1; jj <= order_; ++jj) {
-      q_[jj - 1] = std::conj(s.at(jj, 0));
-      for (int kk = 1; kk <= jj; ++kk) p_[kk - 1 + jj * (jj - 1) / 2] = s.at(jj, kk);
+      const std::complex<float> r = std::conj(s.at(jj, 0));
+      b_re_[(jj - 1) * kLanes + lane] = r.real();
+      b_im_[(jj - 1) * kLanes + lane] = r.imag();
+      for (int kk = 1; kk <= jj; ++kk) {
+        const std::complex<float> m = s.at(jj, kk);
+        const int p = (kk - 1 + jj * (jj - 1) / 2) * kLanes + lane;
+        a_re_[p] = m.real();
+        a_im_[p] = m.imag();
+      }
     }
-    int istat = 0;
-    const std::size_t packed = static_cast<std::size_t>(order_ * (order_ + 1) / 2);
-    libfile::CHOLESKY(order_, kPivotThreshold, std::span(p_.data(), packed),
-                      std::span(q_.data(), static_cast<std::size_t>(order_)), istat);
-    if (istat == -1) libfile::stop("Spectral matrix degenerates.");
-    if (istat != 0) libfile::stop("Cholesky: Istat > 0");
+    centres_[lane] = centre;
+    if (++queued_ == kLanes) solve(ws);
   }
 
-  // Stores the last solution as the transfer functions of bin `centre` (from 1).
-  void store(WindowWorkspace& ws, int centre) const {
-    for (int jj = 0; jj < order_; ++jj) ws.z(jj)[centre - 1] = q_[jj];
+  // Solves the queued systems and stores each solution as the transfer
+  // functions of its centre.
+  void solve(WindowWorkspace& ws) {
+    if (queued_ == 0) return;
+    std::array<int, kLanes> istat{};
+    libfile::cholesky_batch(order_, kPivotThreshold, a_re_, a_im_, b_re_, b_im_, istat);
+    for (int lane = 0; lane < queued_; ++lane) {
+      if (istat[lane] == -1) libfile::stop("Spectral matrix degenerates.");
+      if (istat[lane] != 0) libfile::stop("Cholesky: Istat > 0");
+      for (int jj = 0; jj < order_; ++jj) {
+        ws.z(jj)[centres_[lane] - 1] = {b_re_[jj * kLanes + lane], b_im_[jj * kLanes + lane]};
+      }
+    }
+    last_ = queued_ - 1;
+    queued_ = 0;
+  }
+
+  // Stores the solution last solved as the transfer functions of bin `centre`.
+  void store_last(WindowWorkspace& ws, int centre) const {
+    for (int jj = 0; jj < order_; ++jj)
+      ws.z(jj)[centre - 1] = {b_re_[jj * kLanes + last_], b_im_[jj * kLanes + last_]};
   }
 
  private:
   int order_;
-  std::array<std::complex<float>, kMaxSeries*(kMaxSeries - 1) / 2> p_{};
-  std::array<std::complex<float>, kMaxSeries - 1> q_{};
+  int queued_ = 0;
+  int last_ = 0;
+  std::array<int, kLanes> centres_{};
+  std::array<float, kOrder*(kOrder + 1) / 2 * kLanes> a_re_{}, a_im_{};
+  std::array<float, kOrder * kLanes> b_re_{}, b_im_{};
 };
 
 void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
@@ -177,14 +143,13 @@ void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
   SpectralMatrix s(ws, plan.nfft, plan.cscale);
   NormalEquations eq(ws.nser());
   s.sum_afresh(1, 2 * k + 1);
-  eq.solve(s);
-  eq.store(ws, k + 1);
+  eq.add(s, k + 1, ws);
   for (int f = k + 2; f <= plan.nhalf - k; ++f) {
     s.slide(f + k, f - k - 1);
-    eq.solve(s);
-    eq.store(ws, f);
+    eq.add(s, f, ws);
   }
-  for (int f = plan.nhalf - k + 1; f <= plan.nhalf; ++f) eq.store(ws, f);
+  eq.solve(ws);
+  for (int f = plan.nhalf - k + 1; f <= plan.nhalf; ++f) eq.store_last(ws, f);
   // The lowest centres reach below bin 1 into the negative frequencies.
   for (int f = 1; f <= k; ++f) {
     if (f == 1) {
@@ -192,9 +157,9 @@ void solve_all_centres(const WindowPlan& plan, WindowWorkspace& ws) {
     } else {
       s.slide(f + k, f - k - 1);
     }
-    eq.solve(s);
-    eq.store(ws, f);
+    eq.add(s, f, ws);
   }
+  eq.solve(ws);
 }
 
 }  // namespace

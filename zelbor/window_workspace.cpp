@@ -10,12 +10,13 @@ WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)
       leng_(plan.leng),
       nfft_(plan.nfft),
       nhalf_(plan.nhalf),
-      x_(static_cast<std::size_t>(nser) * plan.nfft),
-      y_(static_cast<std::size_t>(nser) * plan.nfft),
+      x_(static_cast<std::size_t>(nser) * row_stride()),
+      y_(static_cast<std::size_t>(nser) * row_stride()),
       z_(static_cast<std::size_t>(nser - 1) * plan.nhalf),
       pred_(static_cast<std::size_t>(plan.nfft)),
       wre_(static_cast<std::size_t>(plan.nfft)),
       wim_(static_cast<std::size_t>(plan.nfft)),
+      lanes_(static_cast<std::size_t>(plan.leng) * libfile::kClipLanes),
       records_(static_cast<std::size_t>(nser) * plan.leng) {}
 
 void WindowWorkspace::read_window(const AuxiliaryFile& table, std::int64_t first_sample) {

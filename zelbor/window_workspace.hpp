@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "auxiliary_file.hpp"
+#include "numeric/outlier_clipping_batch.hpp"
 #include "window_plan.hpp"
 
 namespace zelbor {
@@ -31,6 +32,10 @@ class WindowWorkspace {
   std::span<std::complex<float>> pred() { return pred_; }
   std::span<float> wre() { return wre_; }
   std::span<float> wim() { return wim_; }
+  // The window's rows side by side for the cleaning: sample i of row j at
+  // i * kClipLanes + j; leng samples. Rows nser..kClipLanes-1 are zero and
+  // stay zero through the cleaning.
+  std::span<float> lanes() { return lanes_; }
 
   // Reads the window whose first sample is `first_sample` (counted from 1) into
   // columns 0..leng-1 of X, with one positioned read of the auxiliary file.
@@ -38,8 +43,13 @@ class WindowWorkspace {
 
  private:
   std::span<float> row_span(std::vector<float>& a, int row) {
-    return {a.data() + static_cast<std::size_t>(row) * nfft_, static_cast<std::size_t>(nfft_)};
+    return {a.data() + static_cast<std::size_t>(row) * row_stride(), static_cast<std::size_t>(nfft_)};
   }
+
+  // Rows of X and Y lie this many values apart: a little more than nfft, so
+  // that the same bin of every row does not fall into one cache set.
+  std::size_t row_stride() const { return static_cast<std::size_t>(nfft_) + kRowPad; }
+  static constexpr std::size_t kRowPad = 16;
 
   int nser_;
   int ncomp_;
@@ -50,6 +60,7 @@ class WindowWorkspace {
   std::vector<std::complex<float>> z_;
   std::vector<std::complex<float>> pred_;
   std::vector<float> wre_, wim_;
+  std::vector<float> lanes_;
   std::vector<float> records_;  // the raw records of one window
 };
 

@@ -1,30 +1,32 @@
 #!/bin/sh
-# Whole-program benchmark: ulvane then pendrix on two series of 10^6 samples
-# (window 1024, radius 2), wall time and peak memory of each, against
-# numpy.loadtxt of the same two files plus scipy.signal.csd and
-# scipy.signal.coherence (nperseg 1024, noverlap 512, linear detrend).
-# Goals: ulvane + pendrix wall time at most half the Python time; peak memory
-# at most 32 MB.
+# Whole-program benchmark: ulvane then pendrix on two real series (window
+# 1024, radius 2) against numpy.loadtxt of the same two files plus
+# scipy.signal.csd and scipy.signal.coherence (nperseg 1024, noverlap 512,
+# linear detrend; imports excluded).
 # Usage: bench/ulvane_pendrix/run.sh [build-dir] [samples]
-# The build directory holds a Release build of the programs (default: build).
+#   build-dir: a Release build of the programs (default: build)
+#   samples:   length of each series (default: 1000000)
+# Environment: REPS repetitions (default 5, at least 5).
+# The programs and the Python peer run alternately, REPS times each; every run
+# is checked (ulvane: exit status 0, the stop message, every announced interval
+# processed, 1024 records; pendrix: exit status 0, 511 records; the peer: 513
+# finite values of each estimate). The ratio (ulvane + pendrix) / peer of each
+# repetition is reported as median, min and max; a run that ends otherwise is
+# reported as such and gives no ratio.
+# Goals: median ratio at most 0.5; peak memory at most 32 MB.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build}
 samples=${2:-1000000}
+reps=${REPS:-5}
 case $build in /*) ;; *) build=$root/$build ;; esac
+[ "$reps" -ge 5 ] || { echo "run.sh: REPS must be at least 5" >&2; exit 1; }
 for program in ulvane pendrix; do
   [ -x "$build/$program/$program" ] || { echo "run.sh: $build/$program/$program not built" >&2; exit 1; }
 done
-
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-if [ ! -x /usr/bin/time ]; then
-  as_root apt-get install -y time >/dev/null
-fi
+"$root/scripts/install-deps.sh" --bench
 # Debian's interpreter, which the Debian packages serve.
 py=/usr/bin/python3
-if ! "$py" -c 'import numpy, scipy.signal' 2>/dev/null; then
-  as_root apt-get install -y python3-numpy python3-scipy >/dev/null
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -47,25 +49,7 @@ with open("y.dat", "w") as f:
     f.write("".join("%.7g\n" % s for s in y))
 PY
 
-# Runs a program under /usr/bin/time; prints "<wall seconds> <peak kB>".
-measure() {
-  /usr/bin/time -v -o "$1.time" "$build/$1/$1" <"$1.answers" >"$1.console"
-  awk -F': ' '
-    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
-    /Maximum resident set size/ { kb = $2 }
-    END { printf "%.3f %d\n", s, kb }' "$1.time"
-}
-
-printf '0\nx.dat\ny.dat\ncp.dat\n1024\n1\n0\n0\n' >ulvane.answers
-printf '0\ncp.dat\n0\n1\n1\ntf.dat\n2\n' >pendrix.answers
-read -r ulvane_s ulvane_kb <<EOF2
-$(measure ulvane)
-EOF2
-read -r pendrix_s pendrix_kb <<EOF2
-$(measure pendrix)
-EOF2
-
-python_s=$("$py" - <<'PY'
+cat >peer.py <<'PY'
 import time
 import numpy as np
 from scipy import signal
@@ -74,19 +58,88 @@ x = np.loadtxt("x.dat")
 y = np.loadtxt("y.dat")
 f, pxy = signal.csd(x, y, nperseg=1024, noverlap=512, detrend="linear")
 f, cxy = signal.coherence(x, y, nperseg=1024, noverlap=512, detrend="linear")
-print("%.3f" % (time.perf_counter() - start))
+elapsed = time.perf_counter() - start
+ok = len(pxy) == 513 and len(cxy) == 513 and np.isfinite(pxy).all() and np.isfinite(cxy).all()
+print("%.3f" % elapsed if ok else "FAILED %d and %d values" % (len(pxy), len(cxy)))
 PY
-)
+printf '0\nx.dat\ny.dat\ncp.dat\n1024\n1\n0\n0\n' >ulvane.answers
+printf '0\ncp.dat\n0\n1\n1\ntf.dat\n2\n' >pendrix.answers
 
-awk -v n="$samples" -v us="$ulvane_s" -v uk="$ulvane_kb" -v ps="$pendrix_s" -v pk="$pendrix_kb" -v py="$python_s" '
+# Runs a program under /usr/bin/time; prints "<seconds> <peak kB>" and leaves
+# its console in <program>.console and its exit status in <program>.status.
+measure() {
+  status=0
+  /usr/bin/time -f '%e %M' -o "$1.time" "$build/$1/$1" <"$1.answers" >"$1.console" 2>&1 || status=$?
+  echo "$status" >"$1.status"
+  cat "$1.time"
+}
+
+# Prints nothing when the run of $1 wrote $3 records into $2 and ended
+# normally; otherwise what went wrong.
+check_run() {
+  status=$(cat "$1.status")
+  records=0
+  [ -f "$2" ] && records=$(wc -l <"$2")
+  [ "$status" -eq 0 ] && [ "$records" -eq "$3" ] || echo "$1: exit status $status, $records of $3 records"
+}
+
+check_ulvane() {
+  announced=$(awk '/It will be/ { print $4 }' ulvane.console)
+  processed=$(awk '/-th interval was processed/ { n = $2 } END { sub("-th", "", n); print n }' ulvane.console)
+  last=$(tail -n 1 ulvane.console)
+  if [ "$last" != "Stop - Program terminated." ] || [ "$announced" != "$processed" ]; then
+    echo "ulvane: \"$last\", $processed of $announced intervals"
+  fi
+  check_run ulvane cp.dat 1024
+}
+
+# Median, min and max of the numbers on standard input, one a line.
+summary() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'
+}
+
+: >runs.txt
+failure=""
+r=0
+while [ "$r" -lt "$reps" ] && [ -z "$failure" ]; do
+  rm -f cp.dat tf.dat
+  set -- $(measure ulvane)
+  ulvane_s=$1 ulvane_kb=$2
+  failure=$(check_ulvane)
+  set -- $(measure pendrix)
+  pendrix_s=$1 pendrix_kb=$2
+  [ -n "$failure" ] || failure=$(check_run pendrix tf.dat 511)
+  python_s=$("$py" peer.py 2>/dev/null || echo "FAILED exit status $?")
+  case $python_s in FAILED*) [ -n "$failure" ] || failure="numpy/scipy: $python_s" ;; esac
+  [ -n "$failure" ] && failure="run $((r + 1)): $failure"
+  echo "$ulvane_s $ulvane_kb $pendrix_s $pendrix_kb $python_s" >>runs.txt
+  r=$((r + 1))
+done
+
+echo "two series of $samples samples, window 1024, $reps alternating runs"
+if [ -n "$failure" ]; then
+  echo "NO RATIO: $failure"
+  exit 1
+fi
+set -- $(awk '{ print $1 }' runs.txt | summary)
+ulvane_s=$1
+set -- $(awk '{ print $3 }' runs.txt | summary)
+pendrix_s=$1
+set -- $(awk '{ print $5 }' runs.txt | summary)
+python_s=$1
+set -- $(awk '{ print ($1 + $3) / $5 }' runs.txt | summary)
+ratio=$1 ratio_min=$2 ratio_max=$3
+ulvane_kb=$(awk '$2 > m { m = $2 } END { print m }' runs.txt)
+pendrix_kb=$(awk '$4 > m { m = $4 } END { print m }' runs.txt)
+awk -v us="$ulvane_s" -v uk="$ulvane_kb" -v ps="$pendrix_s" -v pk="$pendrix_kb" -v py="$python_s" \
+  -v r="$ratio" -v lo="$ratio_min" -v hi="$ratio_max" '
   BEGIN {
-    total = us + ps
     peak = uk > pk ? uk : pk
-    printf "two series of %d samples, window 1024\n", n
-    printf "ulvane            %8.3f s   peak %6.1f MB\n", us, uk / 1024
+    printf "ulvane            %8.3f s   peak %6.1f MB   (medians)\n", us, uk / 1024
     printf "pendrix           %8.3f s   peak %6.1f MB\n", ps, pk / 1024
-    printf "ulvane + pendrix  %8.3f s\n", total
     printf "numpy/scipy       %8.3f s   (loadtxt x2, csd, coherence; imports excluded)\n", py
-    printf "time ratio        %8.3f     (goal <= 0.5)  %s\n", total / py, total <= 0.5 * py ? "met" : "NOT met"
+    printf "time ratio        %8.3f (%.3f-%.3f)  (goal <= 0.5)  %s\n", r, lo, hi, r <= 0.5 ? "met" : "NOT met"
     printf "peak memory       %8.1f MB  (goal <= 32)   %s\n", peak / 1024, peak <= 32 * 1024 ? "met" : "NOT met"
   }'
