@@ -55,7 +55,9 @@ bench:
 	@scripts/install-deps.sh --bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIBFILE_BENCH=ON -DLIBFILE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build-bench/bench/bench_*; do if [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+	bench/zelbor/run.sh build-bench 1000000
+	bench/ulvane_pendrix/run.sh build-bench
 
 clean:
 	rm -rf $(BUILD) $(EXAMPLE_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-bench
