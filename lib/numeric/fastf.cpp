@@ -6,6 +6,7 @@
 
 #include "numeric/fastf_paths.hpp"
 #include "numeric/fastf_twiddles.hpp"
+#include "numeric/instruction_set.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
@@ -60,9 +61,8 @@ using TransformFn = void (*)(float*, float*, int);
 // The path in vectors of `width` doubles; nullptr when the processor lacks them.
 TransformFn transform_of_width(int width) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  if (width == 8 && __builtin_cpu_supports("avx512f")) return fastf_internal::transform_avx512;
-  if (width == 4 && __builtin_cpu_supports("avx2")) return fastf_internal::transform_avx2;
+  if (width == 8 && processor_has(InstructionSet::avx512)) return fastf_internal::transform_avx512;
+  if (width == 4 && processor_has(InstructionSet::avx2)) return fastf_internal::transform_avx2;
 #endif
   return width == 2 ? fastf_internal::transform_sse2 : nullptr;
 }
