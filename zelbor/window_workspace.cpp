@@ -21,6 +21,10 @@ WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)
 
 void WindowWorkspace::read_window(const AuxiliaryFile& table, std::int64_t first_sample) {
   table.read_samples(first_sample, records_);
+  restore_window();
+}
+
+void WindowWorkspace::restore_window() {
   const std::size_t n = static_cast<std::size_t>(nser_);
   for (int j = 0; j < nser_; ++j) {
     // Series ncomp goes to row 0 and series 1 to row ncomp - 1.

@@ -40,6 +40,9 @@ class WindowWorkspace {
   // Reads the window whose first sample is `first_sample` (counted from 1) into
   // columns 0..leng-1 of X, with one positioned read of the auxiliary file.
   void read_window(const AuxiliaryFile& table, std::int64_t first_sample);
+  // Puts the window last read back into columns 0..leng-1 of X, which the
+  // estimation overwrites, without reading the file again.
+  void restore_window();
 
  private:
   std::span<float> row_span(std::vector<float>& a, int row) {

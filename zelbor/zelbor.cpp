@@ -50,7 +50,7 @@ void zelbor_main() {
     const std::int64_t first_sample = 1 + static_cast<std::int64_t>(k - 1) * plan.lshift;
     ws.read_window(tabulation.table, first_sample);
     estimate_transfer_functions(plan, ws);
-    ws.read_window(tabulation.table, first_sample);
+    ws.restore_window();
     predict_and_write_share(plan, k, ws, output);
     if (k == plan.nwin) libfile::stop();
     write_progress(k + 1);

@@ -280,9 +280,8 @@ bool FreeTarget::assign(std::string_view token) const {
     case Kind::real_double:
       return parse_real(token, *static_cast<double*>(p_));
     case Kind::real_unstored: {
-      DecimalReal r;
       float unused;
-      return decode_real(token, r) || parse_special_value(token, unused);
+      return parse_real(token, unused);
     }
   }
   return false;

@@ -80,15 +80,13 @@ void analyse(std::span<const float> a, std::span<float> w, int n) {
   const StepShape shape(n);
   const Word mask = shape.mask;
   const std::size_t h = shape.half;
-  const bool power_of_two = shape.power_of_two;
-  const bool same_windows = shape.same_windows;
   for (std::size_t u = 1; u <= shape.outputs; ++u) {
     const Word low = window_base(u, n, g_area.lowshift);
     const Word high = window_base(u, n, g_area.highshift);
-    const bool low_straight = straight_window(low, mask, n, power_of_two);
+    const bool low_straight = straight_window(low, mask, n, shape.power_of_two);
     // The smooth and detail sums of one output are independent; for odd n the
     // last smooth output shares its place with the first detail.
-    if (same_windows && low_straight) {
+    if (shape.same_windows && low_straight) {
       const float* p = a.data() + ((low + 1) & mask);
       float smooth = w[u - 1];
       float detail = w[u - 1 + h];
@@ -101,7 +99,7 @@ void analyse(std::span<const float> a, std::span<float> w, int n) {
     } else {
       w[u - 1] = window_sum(w[u - 1], g_area.locoef.data(), a, low, mask, low_straight);
       w[u - 1 + h] = window_sum(w[u - 1 + h], g_area.hicoef.data(), a, high, mask,
-                                straight_window(high, mask, n, power_of_two));
+                                straight_window(high, mask, n, shape.power_of_two));
     }
   }
 }
@@ -110,14 +108,12 @@ void synthesise(std::span<const float> a, std::span<float> w, int n) {
   const StepShape shape(n);
   const Word mask = shape.mask;
   const std::size_t h = shape.half;
-  const bool power_of_two = shape.power_of_two;
-  const bool same_windows = shape.same_windows;
   for (std::size_t u = 1; u <= shape.outputs; ++u) {
     const Word low = window_base(u, n, g_area.lowshift);
     const Word high = window_base(u, n, g_area.highshift);
     const float smooth = a[u - 1];
     const float detail = a[u - 1 + h];
-    if (same_windows && straight_window(low, mask, n, power_of_two)) {
+    if (shape.same_windows && straight_window(low, mask, n, shape.power_of_two)) {
       float* p = w.data() + ((low + 1) & mask);
       for (int k = 0; k < g_area.ncoef; ++k) {
         p[k] = add_term(p[k], g_area.locoef[k], smooth);
