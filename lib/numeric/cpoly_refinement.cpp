@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "numeric/cpoly_arithmetic.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
@@ -26,16 +27,12 @@ Complex scaled(Complex a, int exponent) { return {std::ldexp(a.re, exponent), st
 double modulus(Complex a) { return std::hypot(a.re, a.im); }
 bool finite(Complex a) { return std::isfinite(a.re) && std::isfinite(a.im); }
 
-// a / b by Smith's method; b not zero.
+// a / b by CDIVID; not a number when b is zero, so that callers skip the step.
 Complex quotient(Complex a, Complex b) {
-  if (std::abs(b.re) >= std::abs(b.im)) {
-    const double r = b.im / b.re;
-    const double den = b.re + r * b.im;
-    return {(a.re + a.im * r) / den, (a.im - a.re * r) / den};
-  }
-  const double r = b.re / b.im;
-  const double den = b.im + r * b.re;
-  return {(a.re * r + a.im) / den, (a.im * r - a.re) / den};
+  if (b.re == 0.0 && b.im == 0.0) return {std::nan(""), std::nan("")};
+  Complex c;
+  CDIVID(a.re, a.im, b.re, b.im, c.re, c.im);
+  return c;
 }
 
 // P(z), P'(z) and the sum |c(i)| |z|^(k-i) by Horner's rule. P and the sum
