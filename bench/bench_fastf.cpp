@@ -3,7 +3,7 @@
 // fastest form FFTW offers for this job, at N = 64, 1024, 8192, 65536, 2^20.
 //
 // For every size it first checks the results: FASTF must give the bits of
-// the textbook order of the same butterflies (a plain implementation below),
+// the textbook order of the same butterflies (the tests' plain implementation),
 // and its RMS difference from FFTW is printed. Then the two sides are timed
 // in interleaved repetitions (FASTF, FFTW, FFTW, FASTF, ...), each side taking
 // the same data from the same kind of 64-byte-aligned arrays, refilled
@@ -26,52 +26,13 @@
 #include <vector>
 
 #include "numeric/fastf.hpp"
+#include "support/reference_fastf.hpp"
 
 #ifdef LIBFILE_HAVE_FFTW
 #include <fftw3.h>
 #endif
 
 namespace {
-
-// The transform in the order the routine's algorithm reads, on arrays indexed
-// from 0: bit reversal by the j-loop, then per stage the recurrence u := u * w
-// in double from w = (cos t, sin t), t = -pi_single / le1, over i = j, j + le, ...
-void textbook_fastf(float* xr, float* xi, int n) {
-  int j = 0;
-  for (int i = 0; i < n - 1; ++i) {
-    if (i < j) {
-      std::swap(xr[i], xr[j]);
-      std::swap(xi[i], xi[j]);
-    }
-    int k = n / 2;
-    while (k <= j) {
-      j -= k;
-      k /= 2;
-    }
-    j += k;
-  }
-  for (int le1 = 1; le1 < n; le1 *= 2) {
-    const int le = 2 * le1;
-    const double theta = -static_cast<double>(3.1415927f) / le1;
-    const double wr = std::cos(theta), wi = std::sin(theta);
-    double ur = 1.0, ui = 0.0;
-    for (int jj = 0; jj < le1; ++jj) {
-      for (int i = jj; i < n; i += le) {
-        const int ip = i + le1;
-        const double tr = xr[ip] * ur - xi[ip] * ui;
-        const double ti = xr[ip] * ui + xi[ip] * ur;
-        xr[ip] = static_cast<float>(xr[i] - tr);
-        xi[ip] = static_cast<float>(xi[i] - ti);
-        xr[i] = static_cast<float>(xr[i] + tr);
-        xi[i] = static_cast<float>(xi[i] + ti);
-      }
-      const double nr = ur * wr - ui * wi;
-      const double ni = ur * wi + ui * wr;
-      ur = nr;
-      ui = ni;
-    }
-  }
-}
 
 // 64-byte-aligned floats, freed on scope exit.
 class Floats {
@@ -108,15 +69,15 @@ Input make_input(int n, float scale, unsigned seed) {
 }
 
 struct Check {
-  long long differing = 0;     // elements (real or imaginary) whose bits differ from the textbook
-  double rms_vs_fftw = -1.0;   // RMS of FASTF - FFTW over the RMS of FFTW; -1 without FFTW
+  long long differing = 0;    // elements (real or imaginary) whose bits differ from the textbook
+  double rms_vs_fftw = -1.0;  // RMS of FASTF - FFTW over the RMS of FFTW; -1 without FFTW
 };
 
 Check check_results(int n) {
   const Input in = make_input(n, 1000.0f, static_cast<unsigned>(n) + 11u);
   std::vector<float> re = in.re, im = in.im, tr = in.re, ti = in.im;
   libfile::FASTF(re, im, n);
-  textbook_fastf(tr.data(), ti.data(), n);
+  test_support::reference_fastf(tr, ti);
   Check c;
   for (std::size_t i = 0; i < re.size(); ++i) {
     c.differing += std::bit_cast<std::uint32_t>(re[i]) != std::bit_cast<std::uint32_t>(tr[i]);
@@ -244,9 +205,12 @@ double time_side(Side& side, int calls, int sets, double min_seconds) {
 
 const char* width_name(int width) {
   switch (width) {
-    case 8: return "AVX-512";
-    case 4: return "AVX2";
-    default: return "SSE2";
+    case 8:
+      return "AVX-512";
+    case 4:
+      return "AVX2";
+    default:
+      return "SSE2";
   }
 }
 
@@ -282,7 +246,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("bench_fastf: FASTF (vectors of %s) beside ", width_name(libfile::detail::FASTF_vector_width()));
+  std::printf("bench_fastf: FASTF (vectors of %s) beside ",
+              width_name(libfile::detail::FASTF_vector_width()));
 #ifdef LIBFILE_HAVE_FFTW
   std::printf("%s, in place, interleaved, single precision, FFTW_MEASURE\n", fftwf_version);
 #else

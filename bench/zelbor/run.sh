@@ -72,12 +72,7 @@ time_zelbor() {
   awk '{ print $1, $2, $3 + $4 }' "$work/time.txt"
 }
 
-# Median, min and max of the numbers on standard input, one a line.
-summary() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'
-}
+. "$root/bench/lib/summary.sh"
 
 echo "zelbor, 10 series, window $window, shift $step, $reps alternating runs per length"
 printf '%-10s %10s %10s %22s %18s %9s\n' samples zelbor_s strtof_s 'ratio med (min-max)' 'processor ratio' peak_MB

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/reference_fastf.hpp"
 #include "support/refusals.hpp"
 
 namespace {
@@ -22,49 +23,6 @@ namespace {
 using test_support::expect_fatal_naming;
 
 using libfile::FASTF;
-
-// The transform exactly as the routine's algorithm reads, on arrays indexed
-// from 1: bit reversal, then per stage the twiddle recurrence u := u * w in
-// double from w = (cos t, sin t), t = -pi_single / le1, over i = j, j + le, ...
-void reference_fastf(std::vector<float>& xr1, std::vector<float>& xi1, int n) {
-  int m = 0;
-  for (int q = n; q >= 2; q /= 2) ++m;
-  int j = 1;
-  for (int i = 1; i <= n - 1; ++i) {
-    if (i < j) {
-      std::swap(xr1[i], xr1[j]);
-      std::swap(xi1[i], xi1[j]);
-    }
-    int k = n / 2;
-    while (k < j) {
-      j -= k;
-      k /= 2;
-    }
-    j += k;
-  }
-  for (int l = 1; l <= m; ++l) {
-    const int le = 1 << l;
-    const int le1 = le / 2;
-    const double theta = -static_cast<double>(3.1415927f) / le1;
-    const double wr = std::cos(theta), wi = std::sin(theta);
-    double ur = 1.0, ui = 0.0;
-    for (int jj = 1; jj <= le1; ++jj) {
-      for (int i = jj; i <= n; i += le) {
-        const int ip = i + le1;
-        const double tr = xr1[ip] * ur - xi1[ip] * ui;
-        const double ti = xr1[ip] * ui + xi1[ip] * ur;
-        xr1[ip] = static_cast<float>(xr1[i] - tr);
-        xi1[ip] = static_cast<float>(xi1[i] - ti);
-        xr1[i] = static_cast<float>(xr1[i] + tr);
-        xi1[i] = static_cast<float>(xi1[i] + ti);
-      }
-      const double nr = ur * wr - ui * wi;
-      const double ni = ur * wi + ui * wr;
-      ur = nr;
-      ui = ni;
-    }
-  }
-}
 
 struct Series {
   std::vector<float> re, im;
@@ -89,15 +47,10 @@ int first_difference(const std::vector<float>& a, const std::vector<float>& b) {
   return -1;
 }
 
-// The reference on 0-based arrays: copies into a 1-based pair and back.
 Series reference_of(const Series& in) {
-  std::vector<float> rr(1, 0.0f), ri(1, 0.0f);  // element 0 unused
-  rr.insert(rr.end(), in.re.begin(), in.re.end());
-  ri.insert(ri.end(), in.im.begin(), in.im.end());
-  reference_fastf(rr, ri, static_cast<int>(in.re.size()));
-  rr.erase(rr.begin());
-  ri.erase(ri.begin());
-  return Series{rr, ri};
+  Series out = in;
+  test_support::reference_fastf(out.re, out.im);
+  return out;
 }
 
 // FASTF on a copy of `in` with the given vector width (0: the one FASTF
@@ -162,8 +115,10 @@ TEST(Fastf, ArraysAtAnyAlignmentGiveTheSameBitsOnEveryPath) {
           continue;
         }
         const std::vector<float> out_re(sr.begin(), sr.end()), out_im(si.begin(), si.end());
-        EXPECT_EQ(first_difference(out_re, ref.re), -1) << "N = " << n << ", offset " << offset << ", width " << width;
-        EXPECT_EQ(first_difference(out_im, ref.im), -1) << "N = " << n << ", offset " << offset << ", width " << width;
+        EXPECT_EQ(first_difference(out_re, ref.re), -1)
+            << "N = " << n << ", offset " << offset << ", width " << width;
+        EXPECT_EQ(first_difference(out_im, ref.im), -1)
+            << "N = " << n << ", offset " << offset << ", width " << width;
       }
     }
   }
@@ -199,7 +154,8 @@ TEST(Fastf, SpecialValuesGiveTheAlgorithmsBitsOnEveryPath) {
         {"nan", {1.0f, nan, -2.0f, 0.25f}},
     };
     for (const Case& c : cases) {
-      Series in{std::vector<float>(static_cast<std::size_t>(n)), std::vector<float>(static_cast<std::size_t>(n))};
+      Series in{std::vector<float>(static_cast<std::size_t>(n)),
+                std::vector<float>(static_cast<std::size_t>(n))};
       for (std::size_t i = 0; i < in.re.size(); ++i) {
         in.re[i] = c.values[i % c.values.size()];
         in.im[i] = -c.values[(i * 7 + 3) % c.values.size()];
@@ -208,8 +164,10 @@ TEST(Fastf, SpecialValuesGiveTheAlgorithmsBitsOnEveryPath) {
       for (const int width : kWidths) {
         Series s;
         if (!transformed(in, width, s)) continue;
-        EXPECT_EQ(first_difference_but_nans(s.re, ref.re), -1) << c.what << ", N = " << n << ", width " << width;
-        EXPECT_EQ(first_difference_but_nans(s.im, ref.im), -1) << c.what << ", N = " << n << ", width " << width;
+        EXPECT_EQ(first_difference_but_nans(s.re, ref.re), -1)
+            << c.what << ", N = " << n << ", width " << width;
+        EXPECT_EQ(first_difference_but_nans(s.im, ref.im), -1)
+            << c.what << ", N = " << n << ", width " << width;
       }
     }
   }

@@ -7,7 +7,6 @@
 #include <limits>
 #include <numbers>
 #include <ostream>
-#include <string>
 
 #include "pendrix/abscissa.hpp"
 #include "pendrix/estimates.hpp"
@@ -15,6 +14,7 @@
 #include "pendrix/smoothing.hpp"
 #include "pendrix/spectra_table.hpp"
 #include "runtime/termination.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"small_values", 1e-24f, 1e-24f, 1e-24f, 0, false, 1, 1, 1, 0, 0},
         EstimateCase{"small_values_second_quadrant", 2e-24f, 1e-24f, -1e-24f, 1e-24f, false, 1,
                      std::sqrt(2.0), -r2, r2, 3 * pi / 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(PendrixEstimate, NotANumberEndsAtTheSquareRoot) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbscissaCase{"complex_frequency_last_bin", {true, true, 0.5f, 8, 4}, 64, (0.125 - 1 / 256.0) / 0.5},
         AbscissaCase{"complex_period_bin_2", {true, false, 0.5f, 8, 4}, 2, 0.5 / (0.125 + 1 / 256.0)},
         AbscissaCase{"complex_period_last_bin", {true, false, 0.5f, 8, 4}, 64, 0.5 / (0.125 - 1 / 256.0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(PendrixAbscissa, ComplexFrequenciesFollowTransformOrder) {
   const pendrix::Sampling s{true, true, 0.5f, 8, 4};

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <numbers>
 #include <ostream>
-#include <string>
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/case_names.hpp"
 #include "ulvane/cleaning.hpp"
 #include "ulvane/interval_plan.hpp"
 #include "ulvane/taper.hpp"
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UlvaneIntervalPlan,
                                            PlanCase{"window_of_65_on_65", 65, 65, 1, 0},
                                            PlanCase{"series_shorter_than_64", 50, 50, 1, 0},
                                            PlanCase{"longest_series", INT32_MAX, 1 << 30, 3, 536870913}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(UlvaneIntervalPlan, WindowBelow102OnALongerSeriesIsRefused) {
   EXPECT_THROW(ulvane::plan_intervals(1000, 101), libfile::FatalError);

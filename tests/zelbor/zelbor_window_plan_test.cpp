@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
-#include <string>
 #include <vector>
 
 #include "numeric/period_band.hpp"
+#include "support/case_names.hpp"
 #include "zelbor/window_plan.hpp"
 #include "zelbor/window_record.hpp"
 
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"band_past_the_spectrum", 200, 200, 1, {{2.01f, 1000.0f}}, 256, 127, 1, 0, 0, 0, 12},
         PlanCase{
             "band_from_two_to_infinity", 5000, 1000, 500, {{2.0f, INFINITY}}, 1024, 511, 9, 500, 250, 0, 62}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(ZelborTaperRamp, RisesFromZeroTowardOneWithoutReachingIt) {
   EXPECT_TRUE(zelbor::taper_ramp(0).empty());
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZelborShares,
                                            ShareCase{"overlap_of_one", 1000, 300, 299, 898},
                                            ShareCase{"no_overlap", 1000, 300, 300, 900},
                                            ShareCase{"shift_of_one", 100, 64, 1, 100}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(ZelborShares, EvenOverlapSplitsAtItsMiddle) {
   const WindowPlan plan = plan_windows({300, 100}, 1000, {});
