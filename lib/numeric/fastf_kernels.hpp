@@ -33,13 +33,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #if defined(__AVX2__) || defined(__AVX512F__)
 #include <immintrin.h>
 #endif
 
 #include "numeric/fastf_twiddles.hpp"
+#include "numeric/vector_lanes.hpp"
 
 #define FASTF_INLINE inline __attribute__((always_inline))
 #define FASTF_LAMBDA __attribute__((always_inline))
@@ -58,27 +58,16 @@ namespace {
 template <int V>
 struct Isa;
 
-template <class T>
-FASTF_INLINE T load_bits(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class T>
-FASTF_INLINE void store_bits(void* p, const T& v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
 // Two lanes: GCC's generic vectors convert in one instruction (SSE2 on x86-64).
 template <>
 struct Isa<2> {
   typedef double D __attribute__((vector_size(16)));
   typedef float F __attribute__((vector_size(8)));
-  static FASTF_INLINE D widen(const float* p) { return __builtin_convertvector(load_bits<F>(p), D); }
-  static FASTF_INLINE void narrow(float* p, D x) { store_bits(p, __builtin_convertvector(x, F)); }
+  static FASTF_INLINE D widen(const float* p) { return __builtin_convertvector(lanes::load<F>(p), D); }
+  static FASTF_INLINE void narrow(float* p, D x) { lanes::store(p, __builtin_convertvector(x, F)); }
   static FASTF_INLINE D rounded(D x) { return __builtin_convertvector(__builtin_convertvector(x, F), D); }
   static FASTF_INLINE D splat(double s) { return D{s, s}; }
-  static FASTF_INLINE D load(const double* p) { return load_bits<D>(p); }
+  static FASTF_INLINE D load(const double* p) { return lanes::load<D>(p); }
 };
 
 #if defined(__AVX2__)
@@ -296,14 +285,14 @@ FASTF_INLINE void tile_store(const Tile<A>& t, float* re, float* im, std::size_t
 #pragma GCC unroll 4
       for (int h = 0; h < H; ++h) {
 #pragma GCC unroll 8
-        for (int k = 0; k < B; ++k) r[h][k] = load_bits<FB>(&t[p][B * h + k][lb]);
+        for (int k = 0; k < B; ++k) r[h][k] = lanes::load<FB>(&t[p][B * h + k][lb]);
         transpose_block(r[h]);
       }
 #pragma GCC unroll 8
       for (int l = 0; l < B; ++l) {
         float* row = part[p] + (static_cast<std::size_t>(kReversal<A>.of[lb + l]) << hi_shift) + col;
 #pragma GCC unroll 4
-        for (int h = 0; h < H; ++h) store_bits(row + B * h, r[h][l]);
+        for (int h = 0; h < H; ++h) lanes::store(row + B * h, r[h][l]);
       }
     }
   }
@@ -348,10 +337,10 @@ FASTF_INLINE void tile_transpose(const Tile<A>& t, Tile<A>& o) {
       for (int cb = 0; cb < S; cb += B) {
         FB r[B];
 #pragma GCC unroll 8
-        for (int k = 0; k < B; ++k) r[k] = load_bits<FB>(&t[p][cb + k][lb]);
+        for (int k = 0; k < B; ++k) r[k] = lanes::load<FB>(&t[p][cb + k][lb]);
         transpose_block(r);
 #pragma GCC unroll 8
-        for (int l = 0; l < B; ++l) store_bits(&o[p][kReversal<A>.of[lb + l]][cb], r[l]);
+        for (int l = 0; l < B; ++l) lanes::store(&o[p][kReversal<A>.of[lb + l]][cb], r[l]);
       }
     }
   }
@@ -486,7 +475,8 @@ FASTF_PHASE void radix4_pass(float* re, float* im, std::size_t len, std::size_t 
   const double* u2i = tw.im + 2 * L;
   for (std::size_t b = 0; b < len; b += 4 * L) {
     if (L >= 2 * V) {
-      for (std::size_t j = 0; j < L; j += 2 * V) radix4_columns<V, 2>(re + b, im + b, j, L, u1r, u1i, u2r, u2i);
+      for (std::size_t j = 0; j < L; j += 2 * V)
+        radix4_columns<V, 2>(re + b, im + b, j, L, u1r, u1i, u2r, u2i);
     } else {
       for (std::size_t j = 0; j < L; j += V) radix4_columns<V, 1>(re + b, im + b, j, L, u1r, u1i, u2r, u2i);
     }
@@ -572,7 +562,7 @@ template <int V>
 FASTF_INLINE void transform_stages(float* re, float* im, int log2n) {
   const TwiddleTable& tw = twiddle_table();
   const std::size_t n = std::size_t{1} << log2n;
-  std::size_t done;  // the stages le1 < done are done
+  std::size_t done;                  // the stages le1 < done are done
   if (log2n >= 14 && log2n <= 17) {  // 128 KiB to 1 MiB: in the second-level cache
     tile_pass_in_flight<V, 4>(re, im, log2n, tw);
     done = 16;
@@ -589,7 +579,8 @@ FASTF_INLINE void transform_stages(float* re, float* im, int log2n) {
     for (std::size_t b = 0; b < n; b += block) tabled_stages<V>(re + b, im + b, block, done, block, tw);
     done = block;
   }
-  const std::size_t tabled_to = n < 2 * std::size_t{kLargestTabledStage} ? n : 2 * std::size_t{kLargestTabledStage};
+  const std::size_t tabled_to =
+      n < 2 * std::size_t{kLargestTabledStage} ? n : 2 * std::size_t{kLargestTabledStage};
   if (done < tabled_to) {
     tabled_stages<V>(re, im, n, done, tabled_to, tw);
     done = tabled_to;

@@ -8,8 +8,6 @@ namespace libfile {
 
 namespace {
 
-constexpr double kClipSigmas = 3.0;
-
 // The passes over G rows at once. The rows are independent; they go side by
 // side only so that their sums overlap in the processor.
 template <int G>
@@ -43,7 +41,7 @@ void clip_group(float* const* rows, int n, int passes, double count) {
 }  // namespace
 
 void clip_outliers(std::span<float* const> rows, int n, int passes, ClipCount count) {
-  const double divisor = count == ClipCount::single ? static_cast<float>(n) : static_cast<double>(n);
+  const double divisor = clip_divisor(n, count);
   constexpr std::size_t kGroup = 4;
   std::size_t r = 0;
   for (; r + kGroup <= rows.size(); r += kGroup) clip_group<kGroup>(rows.data() + r, n, passes, divisor);

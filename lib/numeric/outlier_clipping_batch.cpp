@@ -23,8 +23,6 @@ namespace libfile {
 
 namespace {
 
-constexpr double kClipSigmas = 3.0;
-
 // The lanes of one sample, kClipLanes / W vectors of W lanes each, widened to double.
 template <int W>
 struct Sample {
@@ -110,10 +108,6 @@ template <int W>
 
 using ClipFn = void (*)(float*, int, int, ClipCount);
 
-double divisor_of(int n, ClipCount count) {
-  return count == ClipCount::single ? static_cast<float>(n) : static_cast<double>(n);
-}
-
 // clip_outliers on the rows copied out of the lanes and back.
 void clip_scalar(float* v, int n, int passes, ClipCount count) {
   const auto len = static_cast<std::size_t>(n > 0 ? n : 0);
@@ -131,10 +125,10 @@ void clip_scalar(float* v, int n, int passes, ClipCount count) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("avx2")]] void clip_avx2(float* v, int n, int passes, ClipCount count) {
-  clip_lanes<4>(v, n, passes, divisor_of(n, count));
+  clip_lanes<4>(v, n, passes, clip_divisor(n, count));
 }
 [[gnu::target("avx512f")]] void clip_avx512(float* v, int n, int passes, ClipCount count) {
-  clip_lanes<8>(v, n, passes, divisor_of(n, count));
+  clip_lanes<8>(v, n, passes, clip_divisor(n, count));
 }
 #endif
 
