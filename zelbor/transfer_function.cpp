@@ -23,23 +23,29 @@ constexpr float kPivotThreshold = 1.0E-15f;
 
 static_assert(kMaxSeries <= libfile::kClipLanes);
 
-// Lane by lane, over samples 0..leng-1 of v (kClipLanes lanes a sample): the
-// first differences into samples 0..leng-2, their mean removed; sample
-// leng-1 := 0.
+// Lane by lane, over samples 0..leng-1 of v (L lanes a sample): the first
+// differences into samples 0..leng-2, their mean removed; sample leng-1 := 0.
+template <int L>
 void difference_and_centre(std::span<float> v, int leng) {
-  constexpr int L = libfile::kClipLanes;
+  const auto at = [](int i, int r) { return libfile::lane_offset(static_cast<std::size_t>(i), L, r); };
   for (int i = 0; i < leng - 1; ++i) {
-    for (int r = 0; r < L; ++r) v[i * L + r] = v[(i + 1) * L + r] - v[i * L + r];
+    for (int r = 0; r < L; ++r) v[at(i, r)] = v[at(i + 1, r)] - v[at(i, r)];
   }
-  for (int r = 0; r < L; ++r) v[(leng - 1) * L + r] = 0.0f;
+  for (int r = 0; r < L; ++r) v[at(leng - 1, r)] = 0.0f;
   double mean[L] = {};
   for (int i = 0; i < leng - 1; ++i) {
-    for (int r = 0; r < L; ++r) mean[r] += v[i * L + r];
+    for (int r = 0; r < L; ++r) mean[r] += v[at(i, r)];
   }
   for (double& m : mean) m /= (leng - 1);
   for (int i = 0; i < leng - 1; ++i) {
-    for (int r = 0; r < L; ++r) v[i * L + r] = static_cast<float>(v[i * L + r] - mean[r]);
+    for (int r = 0; r < L; ++r) v[at(i, r)] = static_cast<float>(v[at(i, r)] - mean[r]);
   }
+}
+
+void difference_and_centre(std::span<float> v, int lanes, int leng) {
+  if (lanes == 4) return difference_and_centre<4>(v, leng);
+  if (lanes == 8) return difference_and_centre<8>(v, leng);
+  difference_and_centre<libfile::kClipLanes>(v, leng);
 }
 
 void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) {
@@ -51,25 +57,27 @@ void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) 
 
 // The window's rows side by side: first differences, mean removed, outliers clipped.
 void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
-  constexpr int L = libfile::kClipLanes;
+  const int lanes = ws.lane_count();
   std::span<float> v = ws.lanes();
   for (int row = 0; row < ws.nser(); ++row) {
     const std::span<const float> x = ws.x(row);
-    for (int i = 0; i < plan.leng; ++i) v[i * L + row] = x[i];
+    for (int i = 0; i < plan.leng; ++i)
+      v[libfile::lane_offset(static_cast<std::size_t>(i), lanes, row)] = x[i];
   }
-  difference_and_centre(v, plan.leng);
-  libfile::clip_outliers_batch(v, plan.leng, kClipPasses, libfile::ClipCount::exact);
+  difference_and_centre(v, lanes, plan.leng);
+  libfile::clip_outliers_batch(v, lanes, plan.leng, kClipPasses, libfile::ClipCount::exact);
 }
 
 // The cleaned row, tapered and transformed, replaces X(row) and Y(row).
 void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
-  constexpr int L = libfile::kClipLanes;
+  const int lanes = ws.lane_count();
   std::span<float> re = ws.wre();
   std::span<float> im = ws.wim();
   const std::span<const float> v = ws.lanes();
   std::fill(re.begin(), re.end(), 0.0f);
   std::fill(im.begin(), im.end(), 0.0f);
-  for (int i = 0; i < plan.leng; ++i) re[i] = v[i * L + row];
+  for (int i = 0; i < plan.leng; ++i)
+    re[i] = v[libfile::lane_offset(static_cast<std::size_t>(i), lanes, row)];
   apply_taper(re, plan.leng, plan.taper);
   libfile::FASTF(re, im, plan.nfft);
   libfile::zero_bands(re, im, plan.nfft, plan.bands);
