@@ -10,7 +10,7 @@ WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)
       leng_(plan.leng),
       nfft_(plan.nfft),
       nhalf_(plan.nhalf),
-      lane_count_(libfile::clip_lane_count(nser)),
+      lane_count_(nser <= kMaxSeriesCleanedInPlace ? 0 : libfile::clip_lane_count(nser)),
       x_(static_cast<std::size_t>(nser) * row_stride()),
       y_(static_cast<std::size_t>(nser) * row_stride()),
       z_(static_cast<std::size_t>(nser - 1) * plan.nhalf),
