@@ -46,7 +46,6 @@ void difference_and_centre(std::span<float> v, int leng) {
 template <class F>
 void with_lane_count(const WindowWorkspace& ws, F&& f) {
   static_assert(kMaxSeries <= libfile::kClipLanes);
-  static_assert(libfile::clip_lane_count(WindowWorkspace::kMaxSeriesCleanedInPlace + 1) == 8);
   if (ws.lane_count() == 8) return f(std::integral_constant<int, 8>{});
   f(std::integral_constant<int, libfile::kClipLanes>{});
 }

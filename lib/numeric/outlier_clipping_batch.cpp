@@ -10,7 +10,7 @@
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
-// The vector paths carry one row per lane, 4, 8 or 16 lanes in vectors of 4
+// The vector paths carry one row per lane, 8 or 16 lanes in vectors of 4
 // or 8 doubles, and run clip_outliers' steps unchanged: every sum, difference
 // and product is one IEEE double operation (no fused multiply-add), every
 // stored value one rounding to single. The square roots go lane by lane
@@ -128,18 +128,15 @@ void clip_scalar(float* v, int lanes, int n, int passes, ClipCount count) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Four lanes take one vector of four doubles in either set.
 [[gnu::target("avx2")]] void clip_avx2(float* v, int lanes, int n, int passes, ClipCount count) {
   const double divisor = clip_divisor(n, count);
-  if (lanes == 4) return clip_lanes<4, 4>(v, n, passes, divisor);
   if (lanes == 8) return clip_lanes<8, 4>(v, n, passes, divisor);
-  clip_lanes<16, 4>(v, n, passes, divisor);
+  clip_lanes<kClipLanes, 4>(v, n, passes, divisor);
 }
 [[gnu::target("avx512f")]] void clip_avx512(float* v, int lanes, int n, int passes, ClipCount count) {
   const double divisor = clip_divisor(n, count);
-  if (lanes == 4) return clip_lanes<4, 4>(v, n, passes, divisor);
   if (lanes == 8) return clip_lanes<8, 8>(v, n, passes, divisor);
-  clip_lanes<16, 8>(v, n, passes, divisor);
+  clip_lanes<kClipLanes, 8>(v, n, passes, divisor);
 }
 #endif
 
@@ -157,9 +154,9 @@ ClipFn kernel_for(InstructionSet set) {
 }
 
 void check_arguments(std::span<float> values, int lanes, int n) {
-  if (lanes != 4 && lanes != 8 && lanes != kClipLanes) {
+  if (lanes != 8 && lanes != kClipLanes) {
     throw FatalError("Fatal error: clip_outliers_batch: " + std::to_string(lanes) +
-                     " lanes (4, 8 or 16 expected)");
+                     " lanes (8 or 16 expected)");
   }
   if (n > 0 && values.size() / static_cast<std::size_t>(lanes) < static_cast<std::size_t>(n)) {
     throw FatalError("Fatal error: clip_outliers_batch: fewer than " + std::to_string(n) +

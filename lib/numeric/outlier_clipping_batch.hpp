@@ -15,9 +15,10 @@ namespace libfile {
 // The most rows one call cleans.
 constexpr int kClipLanes = 16;
 
-// The lane count for `rows` rows (1..kClipLanes): the least of 4, 8 and 16
-// that holds them, so that a buffer of few rows stays small.
-constexpr int clip_lane_count(int rows) { return rows <= 4 ? 4 : (rows <= 8 ? 8 : kClipLanes); }
+// The lane count for `rows` rows (1..kClipLanes): 8 for up to eight rows,
+// else 16. (A few rows cost less cleaned in place by clip_outliers than
+// copied into lanes.)
+constexpr int clip_lane_count(int rows) { return rows <= 8 ? 8 : kClipLanes; }
 
 // Position of value i (counted from 0) of row r among `lanes` rows side by
 // side, in 64-bit arithmetic: i * lanes + r.
@@ -26,7 +27,7 @@ constexpr std::size_t lane_offset(std::size_t i, int lanes, int r) {
 }
 
 // values: n * lanes values, value i of row r at lane_offset(i, lanes, r)
-// (in/out). lanes: 4, 8 or 16 (clip_lane_count); any other count is refused
+// (in/out). lanes: 8 or 16 (clip_lane_count); any other count is refused
 // with FatalError. Every lane is cleaned; a caller with fewer rows fills the
 // others with zeros (a not-a-number in any lane ends the run).
 // n, passes, count: as in clip_outliers. A not-a-number reaching the square

@@ -20,7 +20,7 @@ namespace libfile {
 namespace {
 
 constexpr int kLanes = kClipLanes;
-constexpr int kLaneCounts[] = {4, 8, kClipLanes};
+constexpr int kLaneCounts[] = {8, kClipLanes};
 
 // One vector per lane; the lane count is their number.
 using Rows = std::vector<std::vector<float>>;
@@ -206,15 +206,14 @@ TEST(ClipOutliersBatchTest, RefusesTooFewValuesOrAnUnbuiltLaneCount) {
     std::vector<float> v(static_cast<std::size_t>(10 * lanes - 1));
     EXPECT_THROW(clip_outliers_batch(v, lanes, 10, 1, ClipCount::exact), FatalError) << "lanes " << lanes;
   }
-  for (int lanes : {0, 1, 5, 12, 32}) {
+  for (int lanes : {0, 1, 4, 12, 32}) {
     std::vector<float> v(static_cast<std::size_t>(10 * kLanes * 2));
     EXPECT_THROW(clip_outliers_batch(v, lanes, 10, 1, ClipCount::exact), FatalError) << "lanes " << lanes;
   }
 }
 
 TEST(ClipOutliersBatchTest, LaneCountIsTheLeastBuiltOneThatHoldsTheRows) {
-  const int expected[kClipLanes + 1] = {0, 4, 4, 4, 4, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16};
-  for (int rows = 1; rows <= kClipLanes; ++rows) EXPECT_EQ(clip_lane_count(rows), expected[rows]) << rows;
+  for (int rows = 1; rows <= kClipLanes; ++rows) EXPECT_EQ(clip_lane_count(rows), rows <= 8 ? 8 : 16) << rows;
 }
 
 // Offsets of the largest windows a caller may hold (2^30 values a lane and
@@ -227,13 +226,12 @@ TEST(ClipOutliersBatchTest, LaneOffsetsBeyondThirtyTwoBits) {
     int lanes, r;
     std::size_t offset;
   };
-  const Case cases[] = {{0, 4, 3, 3},
+  const Case cases[] = {{0, 8, 3, 3},
                         {134217728, 16, 0, 2147483648u},  // 2^27 samples: the first beyond int
                         {268435456, 16, 5, 4294967301u},  // 2^28: wraps to 5 in 32 bits
                         {(std::size_t{1} << 30) - 1, 16, 15, 17179869183u},
                         {(std::size_t{1} << 30) - 1, 8, 7, 8589934591u},
-                        {(std::size_t{1} << 30) - 1, 4, 3, 4294967295u},
-                        {std::size_t{1} << 31, 4, 0, 8589934592u}};
+                        {std::size_t{1} << 31, 8, 0, 17179869184u}};
   for (const Case& c : cases) EXPECT_EQ(lane_offset(c.i, c.lanes, c.r), c.offset) << c.i << " x " << c.lanes;
 }
 
