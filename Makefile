@@ -57,6 +57,7 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do if [ -x "$$b" ]; then "$$b" || exit 1; fi; done
 	bench/zelbor/run.sh build-bench 1000000
+	SERIES=2 WINDOW=2097152 SHIFT=2097152 GOAL_RATIO=3 GOAL_PEAK_MB=141 bench/zelbor/run.sh build-bench 2097152
 	bench/ulvane_pendrix/run.sh build-bench
 
 clean:

@@ -5,10 +5,12 @@
 #include <complex>
 #include <cstddef>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "numeric/cholesky_batch.hpp"
 #include "numeric/fastf.hpp"
+#include "numeric/outlier_clipping.hpp"
 #include "numeric/outlier_clipping_batch.hpp"
 #include "numeric/period_band.hpp"
 #include "runtime/termination.hpp"
@@ -21,25 +23,31 @@ namespace {
 constexpr int kClipPasses = 10;
 constexpr float kPivotThreshold = 1.0E-15f;
 
-static_assert(kMaxSeries <= libfile::kClipLanes);
-
-// Lane by lane, over samples 0..leng-1 of v (kClipLanes lanes a sample): the
-// first differences into samples 0..leng-2, their mean removed; sample
-// leng-1 := 0.
+// Lane by lane, over samples 0..leng-1 of v (L lanes a sample): the first
+// differences into samples 0..leng-2, their mean removed; sample leng-1 := 0.
+template <int L>
 void difference_and_centre(std::span<float> v, int leng) {
-  constexpr int L = libfile::kClipLanes;
+  const auto at = [](int i, int r) { return libfile::lane_offset(static_cast<std::size_t>(i), L, r); };
   for (int i = 0; i < leng - 1; ++i) {
-    for (int r = 0; r < L; ++r) v[i * L + r] = v[(i + 1) * L + r] - v[i * L + r];
+    for (int r = 0; r < L; ++r) v[at(i, r)] = v[at(i + 1, r)] - v[at(i, r)];
   }
-  for (int r = 0; r < L; ++r) v[(leng - 1) * L + r] = 0.0f;
+  for (int r = 0; r < L; ++r) v[at(leng - 1, r)] = 0.0f;
   double mean[L] = {};
   for (int i = 0; i < leng - 1; ++i) {
-    for (int r = 0; r < L; ++r) mean[r] += v[i * L + r];
+    for (int r = 0; r < L; ++r) mean[r] += v[at(i, r)];
   }
   for (double& m : mean) m /= (leng - 1);
   for (int i = 0; i < leng - 1; ++i) {
-    for (int r = 0; r < L; ++r) v[i * L + r] = static_cast<float>(v[i * L + r] - mean[r]);
+    for (int r = 0; r < L; ++r) v[at(i, r)] = static_cast<float>(v[at(i, r)] - mean[r]);
   }
+}
+
+// Calls f(std::integral_constant<int, L>{}) with L the workspace's lane count (8 or 16).
+template <class F>
+void with_lane_count(const WindowWorkspace& ws, F&& f) {
+  static_assert(kMaxSeries <= libfile::kClipLanes);
+  if (ws.lane_count() == 8) return f(std::integral_constant<int, 8>{});
+  f(std::integral_constant<int, libfile::kClipLanes>{});
 }
 
 void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) {
@@ -49,27 +57,56 @@ void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) 
   }
 }
 
-// The window's rows side by side: first differences, mean removed, outliers clipped.
-void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
-  constexpr int L = libfile::kClipLanes;
+// Each row cleaned on its own in Y(row), its scratch until the transform.
+void clean_rows_in_place(const WindowPlan& plan, WindowWorkspace& ws) {
+  std::array<float*, kMaxSeries> rows{};
+  for (int row = 0; row < ws.nser(); ++row) {
+    const std::span<float> w = ws.y(row);
+    std::copy_n(ws.x(row).begin(), plan.leng, w.begin());
+    difference_and_centre<1>(w, plan.leng);
+    rows[static_cast<std::size_t>(row)] = w.data();
+  }
+  libfile::clip_outliers(std::span<float* const>(rows.data(), static_cast<std::size_t>(ws.nser())), plan.leng,
+                         kClipPasses, libfile::ClipCount::exact);
+}
+
+// The rows side by side in the workspace's L lanes, cleaned together.
+template <int L>
+void clean_rows_in_lanes(const WindowPlan& plan, WindowWorkspace& ws) {
   std::span<float> v = ws.lanes();
   for (int row = 0; row < ws.nser(); ++row) {
     const std::span<const float> x = ws.x(row);
-    for (int i = 0; i < plan.leng; ++i) v[i * L + row] = x[i];
+    for (int i = 0; i < plan.leng; ++i) v[libfile::lane_offset(static_cast<std::size_t>(i), L, row)] = x[i];
   }
-  difference_and_centre(v, plan.leng);
-  libfile::clip_outliers_batch(v, plan.leng, kClipPasses, libfile::ClipCount::exact);
+  difference_and_centre<L>(v, plan.leng);
+  libfile::clip_outliers_batch(v, L, plan.leng, kClipPasses, libfile::ClipCount::exact);
+}
+
+// First differences, mean removed, outliers clipped: the same values either way.
+void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
+  if (ws.lane_count() == 0) return clean_rows_in_place(plan, ws);
+  with_lane_count(ws, [&](auto lanes) { clean_rows_in_lanes<lanes()>(plan, ws); });
+}
+
+// Samples 0..leng-1 of the cleaned row into `to`.
+void copy_cleaned_row(WindowWorkspace& ws, int row, int leng, std::span<float> to) {
+  if (ws.lane_count() == 0) {
+    std::copy_n(ws.y(row).begin(), leng, to.begin());
+    return;
+  }
+  const std::span<const float> v = ws.lanes();
+  with_lane_count(ws, [&](auto lanes) {
+    for (int i = 0; i < leng; ++i) to[i] = v[libfile::lane_offset(static_cast<std::size_t>(i), lanes(), row)];
+  });
 }
 
 // The cleaned row, tapered and transformed, replaces X(row) and Y(row).
 void taper_and_transform(const WindowPlan& plan, WindowWorkspace& ws, int row) {
-  constexpr int L = libfile::kClipLanes;
   std::span<float> re = ws.wre();
   std::span<float> im = ws.wim();
-  const std::span<const float> v = ws.lanes();
   std::fill(re.begin(), re.end(), 0.0f);
   std::fill(im.begin(), im.end(), 0.0f);
-  for (int i = 0; i < plan.leng; ++i) re[i] = v[i * L + row];
+  copy_cleaned_row(ws, row, plan.leng, re);
   apply_taper(re, plan.leng, plan.taper);
   libfile::FASTF(re, im, plan.nfft);
   libfile::zero_bands(re, im, plan.nfft, plan.bands);

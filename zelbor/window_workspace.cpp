@@ -10,13 +10,14 @@ WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)
       leng_(plan.leng),
       nfft_(plan.nfft),
       nhalf_(plan.nhalf),
+      lane_count_(nser <= kMaxSeriesCleanedInPlace ? 0 : libfile::clip_lane_count(nser)),
       x_(static_cast<std::size_t>(nser) * row_stride()),
       y_(static_cast<std::size_t>(nser) * row_stride()),
       z_(static_cast<std::size_t>(nser - 1) * plan.nhalf),
       pred_(static_cast<std::size_t>(plan.nfft)),
       wre_(static_cast<std::size_t>(plan.nfft)),
       wim_(static_cast<std::size_t>(plan.nfft)),
-      lanes_(static_cast<std::size_t>(plan.leng) * libfile::kClipLanes),
+      lanes_(static_cast<std::size_t>(plan.leng) * static_cast<std::size_t>(lane_count_)),
       records_(static_cast<std::size_t>(nser) * plan.leng) {}
 
 void WindowWorkspace::read_window(const AuxiliaryFile& table, std::int64_t first_sample) {

@@ -32,10 +32,14 @@ class WindowWorkspace {
   std::span<std::complex<float>> pred() { return pred_; }
   std::span<float> wre() { return wre_; }
   std::span<float> wim() { return wim_; }
-  // The window's rows side by side for the cleaning: sample i of row j at
-  // i * kClipLanes + j; leng samples. Rows nser..kClipLanes-1 are zero and
-  // stay zero through the cleaning.
+  // The window's rows side by side for the cleaning, lane_count() of them:
+  // sample i of row j at libfile::lane_offset(i, lane_count(), j); leng
+  // samples. Rows nser..lane_count()-1 are zero and stay zero through the
+  // cleaning. With up to kMaxSeriesCleanedInPlace series there are no lanes
+  // (lane_count() 0): the rows are cleaned in place.
   std::span<float> lanes() { return lanes_; }
+  int lane_count() const { return lane_count_; }
+  static constexpr int kMaxSeriesCleanedInPlace = 4;
 
   // Reads the window whose first sample is `first_sample` (counted from 1) into
   // columns 0..leng-1 of X, with one positioned read of the auxiliary file.
@@ -59,6 +63,7 @@ class WindowWorkspace {
   int leng_;
   int nfft_;
   int nhalf_;
+  int lane_count_;
   std::vector<float> x_, y_;
   std::vector<std::complex<float>> z_;
   std::vector<std::complex<float>> pred_;

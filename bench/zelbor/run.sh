@@ -1,20 +1,23 @@
 #!/bin/sh
 # Whole-program benchmark of zelbor on 10 series (window 1024, shift 512)
-# against a block-read strtof loop over the same ten files.
+# against a block-read strtof loop over the same files.
 # Usage: bench/zelbor/run.sh [build-dir] [samples ...]
 #   build-dir: a Release build holding zelbor and the example generator
 #              (default: build-bench-zelbor, configured and built here)
 #   samples:   series lengths to run (default: 1000000 4000000)
 # Environment: REPS repetitions per length (default 5, at least 5);
-#              WINDOW, SHIFT the window record (default 1024, 512).
+#              WINDOW, SHIFT the window record (default 1024, 512);
+#              SERIES the number of series, 2 to 10 (default 10);
+#              GOAL_RATIO, GOAL_PEAK_MB the goals (default 1.6 and 32).
 # The two programs run alternately, REPS times each; every run is checked
 # (zelbor: exit status 0, the stop message of a complete run and the expected
 # number of output records; the loop: 10 x samples values). The ratio of each
 # pair is reported as median, min and max (wall time; the median ratio of
 # processor time, user + system, beside it, steadier on a loaded machine); a
 # run that ends otherwise is reported as such and gives no ratio.
-# Goals: median ratio at most 1.6; peak memory at most 32 MB and the same,
-# within 10%, for every length.
+# Goals: median ratio at most GOAL_RATIO; peak memory at most GOAL_PEAK_MB
+# and the same, within 10%, for every length. `make bench` also runs 2 series
+# in one window of 2^21 samples, where the window's arrays set the peak.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build-bench-zelbor}
@@ -24,6 +27,9 @@ lengths=${*:-1000000 4000000}
 reps=${REPS:-5}
 window=${WINDOW:-1024}
 step=${SHIFT:-512}
+series=${SERIES:-10}
+goal_ratio=${GOAL_RATIO:-1.6}
+goal_peak_mb=${GOAL_PEAK_MB:-32}
 [ "$reps" -ge 5 ] || { echo "run.sh: REPS must be at least 5" >&2; exit 1; }
 
 "$root/scripts/install-deps.sh" --bench
@@ -36,6 +42,7 @@ mkdir -p "$work"
 c++ -std=c++20 -O2 -Wall -Wextra -Werror -o "$work/strtof_loop" "$root/bench/zelbor/strtof_loop.cpp"
 files="observed.txt pressure.txt temperature.txt noise_03.txt noise_04.txt noise_05.txt noise_06.txt"
 files="$files noise_07.txt noise_08.txt noise_09.txt"
+files=$(echo $files | cut -d' ' -f1-"$series")
 
 # Records of Zelbor_out.dat after a complete run over n samples.
 expected_records() {
@@ -49,7 +56,7 @@ time_strtof() {
     return
   }
   values=$(awk '{ print $1 }' "$work/strtof.out")
-  if [ "$values" != $((10 * $1)) ]; then
+  if [ "$values" != $((series * $1)) ]; then
     echo "FAILED read $values values"
     return
   fi
@@ -74,7 +81,7 @@ time_zelbor() {
 
 . "$root/bench/lib/summary.sh"
 
-echo "zelbor, 10 series, window $window, shift $step, $reps alternating runs per length"
+echo "zelbor, $series series, window $window, shift $step, $reps alternating runs per length"
 printf '%-10s %10s %10s %22s %18s %9s\n' samples zelbor_s strtof_s 'ratio med (min-max)' 'processor ratio' peak_MB
 verdict=met
 peaks=""
@@ -82,8 +89,8 @@ for n in $lengths; do
   data=$work/n$n
   rm -rf "$data"
   mkdir -p "$data"
-  "$build/examples/zelbor_example_series" "$data" "$n" 9
-  { echo "10, 1"; for f in $files; do echo "$f"; done; echo "$window, $step"; } >"$data/zelbor.inp"
+  "$build/examples/zelbor_example_series" "$data" "$n" $((series - 1))
+  { echo "$series, 1"; for f in $files; do echo "$f"; done; echo "$window, $step"; } >"$data/zelbor.inp"
   cd "$data"
   expected=$(expected_records "$n")
   time_strtof "$n" >/dev/null # brings the files into the page cache
@@ -119,11 +126,11 @@ for n in $lengths; do
   awk -v n="$n" -v z="$zelbor_s" -v s="$strtof_s" -v r="$ratio" -v lo="$ratio_min" -v hi="$ratio_max" \
     -v c="$cpu_ratio" -v m="$peak_kb" \
     'BEGIN { printf "%-10s %10.2f %10.2f %8.2f (%.2f-%.2f) %18.2f %9.1f\n", n, z, s, r, lo, hi, c, m / 1024 }'
-  awk -v r="$ratio" 'BEGIN { exit !(r > 1.6) }' && verdict="NOT met"
+  awk -v r="$ratio" -v g="$goal_ratio" 'BEGIN { exit !(r > g) }' && verdict="NOT met"
 done
-awk -v p="$peaks" -v v="$verdict" 'BEGIN {
+awk -v p="$peaks" -v v="$verdict" -v g="$goal_ratio" -v m="$goal_peak_mb" 'BEGIN {
   n = split(p, k, " "); lo = hi = k[1]
   for (i = 2; i <= n; i++) { if (k[i] < lo) lo = k[i]; if (k[i] > hi) hi = k[i] }
-  printf "time ratio   (goal <= 1.6)                        %s\n", v
-  printf "peak memory  (goal <= 32 MB, flat within 10%%)      %s\n",
-    (n > 0 && hi <= 32 * 1024 && hi <= 1.1 * lo) ? "met" : "NOT met" }'
+  printf "time ratio   (goal <= %s)                        %s\n", g, v
+  printf "peak memory  (goal <= %s MB, flat within 10%%)      %s\n", m,
+    (n > 0 && hi <= m * 1024 && hi <= 1.1 * lo) ? "met" : "NOT met" }'

@@ -36,7 +36,7 @@ using FloatMask = decltype(Floats{} > Floats{});
 constexpr int kMaxLaneOrder = 16;
 constexpr int kMaxLanePacked = kMaxLaneOrder * (kMaxLaneOrder + 1) / 2;
 
-std::size_t packed_size(int n) { return static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2; }
+std::size_t packed_size(int n) { return static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) + 1) / 2; }
 
 // The caller's arrays, lane-minor.
 struct Batch {
@@ -238,10 +238,12 @@ SolveFn solver_for(InstructionSet set) {
 Batch checked_batch(int n, std::span<float> a_re, std::span<float> a_im, std::span<float> b_re,
                     std::span<float> b_im, std::span<int> istat) {
   if (n < 1) throw FatalError("Fatal error: cholesky_batch: order " + std::to_string(n) + " is below 1");
-  const std::size_t a_size = packed_size(n) * kCholeskyLanes;
-  const std::size_t b_size = static_cast<std::size_t>(n) * kCholeskyLanes;
-  if (a_re.size() < a_size || a_im.size() < a_size || b_re.size() < b_size || b_im.size() < b_size ||
-      istat.size() < static_cast<std::size_t>(kCholeskyLanes)) {
+  // Values per lane, so that no product of the order can wrap.
+  const auto per_lane = [](std::span<float> v) { return v.size() / kCholeskyLanes; };
+  const std::size_t a_size = packed_size(n);
+  const std::size_t b_size = static_cast<std::size_t>(n);
+  if (per_lane(a_re) < a_size || per_lane(a_im) < a_size || per_lane(b_re) < b_size ||
+      per_lane(b_im) < b_size || istat.size() < static_cast<std::size_t>(kCholeskyLanes)) {
     throw FatalError("Fatal error: cholesky_batch: arrays too short for order " + std::to_string(n));
   }
   return {a_re.data(), a_im.data(), b_re.data(), b_im.data()};

@@ -3,13 +3,14 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "numeric/vector_lanes.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
-// The vector paths carry one row per lane, kClipLanes lanes in vectors of 4
+// The vector paths carry one row per lane, 8 or 16 lanes in vectors of 4
 // or 8 doubles, and run clip_outliers' steps unchanged: every sum, difference
 // and product is one IEEE double operation (no fused multiply-add), every
 // stored value one rounding to single. The square roots go lane by lane
@@ -23,12 +24,12 @@ namespace libfile {
 
 namespace {
 
-// The lanes of one sample, kClipLanes / W vectors of W lanes each, widened to double.
-template <int W>
+// The L lanes of one sample, L / W vectors of W lanes each, widened to double.
+template <int L, int W>
 struct Sample {
   using D = typename lanes::Vectors<W>::d;
   using F = typename lanes::Vectors<W>::f;
-  static constexpr int kParts = kClipLanes / W;
+  static constexpr int kParts = L / W;
   D part[kParts];
 
   [[gnu::always_inline]] static Sample load(const float* p) {
@@ -43,25 +44,25 @@ struct Sample {
   }
 };
 
-template <int W>
-[[gnu::always_inline]] inline Sample<W> lane_means(const float* v, int n, double count) {
-  Sample<W> sum{};
+template <int L, int W>
+[[gnu::always_inline]] inline Sample<L, W> lane_means(const float* v, int n, double count) {
+  Sample<L, W> sum{};
   for (int i = 0; i < n; ++i) {
-    const Sample<W> x = Sample<W>::load(v + static_cast<std::size_t>(i) * kClipLanes);
-    for (int h = 0; h < Sample<W>::kParts; ++h) sum.part[h] += x.part[h];
+    const Sample<L, W> x = Sample<L, W>::load(v + lane_offset(static_cast<std::size_t>(i), L, 0));
+    for (int h = 0; h < Sample<L, W>::kParts; ++h) sum.part[h] += x.part[h];
   }
   for (auto& p : sum.part) p /= count;
   return sum;
 }
 
 // Removes `mean` from every value; returns the sums of the squared deviations.
-template <int W>
-[[gnu::always_inline]] inline Sample<W> remove_means(float* v, int n, const Sample<W>& mean) {
-  Sample<W> squares{};
+template <int L, int W>
+[[gnu::always_inline]] inline Sample<L, W> remove_means(float* v, int n, const Sample<L, W>& mean) {
+  Sample<L, W> squares{};
   for (int i = 0; i < n; ++i) {
-    float* p = v + static_cast<std::size_t>(i) * kClipLanes;
-    Sample<W> d = Sample<W>::load(p);
-    for (int h = 0; h < Sample<W>::kParts; ++h) {
+    float* p = v + lane_offset(static_cast<std::size_t>(i), L, 0);
+    Sample<L, W> d = Sample<L, W>::load(p);
+    for (int h = 0; h < Sample<L, W>::kParts; ++h) {
       d.part[h] -= mean.part[h];
       squares.part[h] += d.part[h] * d.part[h];
     }
@@ -75,17 +76,20 @@ template <int W>
 // single-precision numbers, none a not-a-number (it would have ended the pass
 // at the square root), so they are compared with `stored` in single precision:
 // w > t and w > stored differ only for w = stored, which the cut leaves as it
-// is (and likewise below).
-template <int W>
+// is (and likewise below). A full register of floats at a time where the
+// lanes fill one, else half a register.
+template <int L, int W>
 [[gnu::always_inline]] inline void cut(float* v, int n, const float* stored) {
-  using R = typename lanes::Vectors<W>::register_f;
-  constexpr int kFloats = 2 * W;
-  constexpr int kParts = kClipLanes / kFloats;
+  constexpr bool kFullRegister = 2 * W <= L;
+  using R = std::conditional_t<kFullRegister, typename lanes::Vectors<W>::register_f,
+                               typename lanes::Vectors<W>::f>;
+  constexpr int kFloats = kFullRegister ? 2 * W : W;
+  constexpr int kParts = L / kFloats;
   R st[kParts];
   for (int h = 0; h < kParts; ++h) st[h] = lanes::load<R>(stored + h * kFloats);
   for (int i = 0; i < n; ++i) {
     for (int h = 0; h < kParts; ++h) {
-      float* p = v + static_cast<std::size_t>(i) * kClipLanes + h * kFloats;
+      float* p = v + lane_offset(static_cast<std::size_t>(i), L, h * kFloats);
       R w = lanes::load<R>(p);
       w = w > st[h] ? st[h] : w;
       w = w < -st[h] ? -st[h] : w;
@@ -94,41 +98,45 @@ template <int W>
   }
 }
 
-template <int W>
+template <int L, int W>
 [[gnu::always_inline]] inline void clip_lanes(float* v, int n, int passes, double count) {
   for (int pass = 0; pass < passes; ++pass) {
-    const Sample<W> squares = remove_means(v, n, lane_means<W>(v, n, count));
-    std::array<float, kClipLanes> stored;
-    for (int r = 0; r < kClipLanes; ++r) {
+    const Sample<L, W> squares = remove_means<L, W>(v, n, lane_means<L, W>(v, n, count));
+    std::array<float, L> stored;
+    for (int r = 0; r < L; ++r) {
       stored[r] = static_cast<float>(kClipSigmas * checked_sqrt(squares.part[r / W][r % W] / count));
     }
-    cut<W>(v, n, stored.data());
+    cut<L, W>(v, n, stored.data());
   }
 }
 
-using ClipFn = void (*)(float*, int, int, ClipCount);
+using ClipFn = void (*)(float*, int, int, int, ClipCount);
 
 // clip_outliers on the rows copied out of the lanes and back.
-void clip_scalar(float* v, int n, int passes, ClipCount count) {
+void clip_scalar(float* v, int lanes, int n, int passes, ClipCount count) {
   const auto len = static_cast<std::size_t>(n > 0 ? n : 0);
-  std::vector<float> rows(len * kClipLanes);
+  std::vector<float> rows(len * static_cast<std::size_t>(lanes));
   std::array<float*, kClipLanes> starts{};
-  for (std::size_t r = 0; r < kClipLanes; ++r) {
-    starts[r] = rows.data() + r * len;
-    for (std::size_t i = 0; i < len; ++i) starts[r][i] = v[i * kClipLanes + r];
+  for (int r = 0; r < lanes; ++r) {
+    starts[r] = rows.data() + static_cast<std::size_t>(r) * len;
+    for (std::size_t i = 0; i < len; ++i) starts[r][i] = v[lane_offset(i, lanes, r)];
   }
-  clip_outliers(starts, n, passes, count);
-  for (std::size_t r = 0; r < kClipLanes; ++r) {
-    for (std::size_t i = 0; i < len; ++i) v[i * kClipLanes + r] = starts[r][i];
+  clip_outliers(std::span<float* const>(starts.data(), static_cast<std::size_t>(lanes)), n, passes, count);
+  for (int r = 0; r < lanes; ++r) {
+    for (std::size_t i = 0; i < len; ++i) v[lane_offset(i, lanes, r)] = starts[r][i];
   }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2")]] void clip_avx2(float* v, int n, int passes, ClipCount count) {
-  clip_lanes<4>(v, n, passes, clip_divisor(n, count));
+[[gnu::target("avx2")]] void clip_avx2(float* v, int lanes, int n, int passes, ClipCount count) {
+  const double divisor = clip_divisor(n, count);
+  if (lanes == 8) return clip_lanes<8, 4>(v, n, passes, divisor);
+  clip_lanes<kClipLanes, 4>(v, n, passes, divisor);
 }
-[[gnu::target("avx512f")]] void clip_avx512(float* v, int n, int passes, ClipCount count) {
-  clip_lanes<8>(v, n, passes, clip_divisor(n, count));
+[[gnu::target("avx512f")]] void clip_avx512(float* v, int lanes, int n, int passes, ClipCount count) {
+  const double divisor = clip_divisor(n, count);
+  if (lanes == 8) return clip_lanes<8, 8>(v, n, passes, divisor);
+  clip_lanes<kClipLanes, 8>(v, n, passes, divisor);
 }
 #endif
 
@@ -145,8 +153,12 @@ ClipFn kernel_for(InstructionSet set) {
   }
 }
 
-void check_size(std::span<float> values, int n) {
-  if (n > 0 && values.size() / kClipLanes < static_cast<std::size_t>(n)) {
+void check_arguments(std::span<float> values, int lanes, int n) {
+  if (lanes != 8 && lanes != kClipLanes) {
+    throw FatalError("Fatal error: clip_outliers_batch: " + std::to_string(lanes) +
+                     " lanes (8 or 16 expected)");
+  }
+  if (n > 0 && values.size() / static_cast<std::size_t>(lanes) < static_cast<std::size_t>(n)) {
     throw FatalError("Fatal error: clip_outliers_batch: fewer than " + std::to_string(n) +
                      " values per lane");
   }
@@ -154,17 +166,17 @@ void check_size(std::span<float> values, int n) {
 
 }  // namespace
 
-void clip_outliers_batch(std::span<float> values, int n, int passes, ClipCount count) {
+void clip_outliers_batch(std::span<float> values, int lanes, int n, int passes, ClipCount count) {
   static const ClipFn clip = kernel_for(widest_instruction_set());
-  check_size(values, n);
-  clip(values.data(), n, passes, count);
+  check_arguments(values, lanes, n);
+  clip(values.data(), lanes, n, passes, count);
 }
 
-bool detail::clip_outliers_batch_on(InstructionSet set, std::span<float> values, int n, int passes,
+bool detail::clip_outliers_batch_on(InstructionSet set, std::span<float> values, int lanes, int n, int passes,
                                     ClipCount count) {
   if (!processor_has(set)) return false;
-  check_size(values, n);
-  kernel_for(set)(values.data(), n, passes, count);
+  check_arguments(values, lanes, n);
+  kernel_for(set)(values.data(), lanes, n, passes, count);
   return true;
 }
 

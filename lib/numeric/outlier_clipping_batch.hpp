@@ -4,6 +4,7 @@
 // to single where it stores. The values are bit-identical to clip_outliers.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "numeric/instruction_set.hpp"
@@ -11,20 +12,34 @@
 
 namespace libfile {
 
+// The most rows one call cleans.
 constexpr int kClipLanes = 16;
 
-// values: n * kClipLanes values, value i (counted from 0) of row r at
-// i * kClipLanes + r (in/out). Every lane is cleaned; a caller with fewer rows
-// fills the others with zeros (a not-a-number in any lane ends the run).
+// The lane count for `rows` rows (1..kClipLanes): 8 for up to eight rows,
+// else 16. (A few rows cost less cleaned in place by clip_outliers than
+// copied into lanes.)
+constexpr int clip_lane_count(int rows) { return rows <= 8 ? 8 : kClipLanes; }
+
+// Position of value i (counted from 0) of row r among `lanes` rows side by
+// side, in 64-bit arithmetic: i * lanes + r.
+constexpr std::size_t lane_offset(std::size_t i, int lanes, int r) {
+  return i * static_cast<std::size_t>(lanes) + static_cast<std::size_t>(r);
+}
+
+// values: n * lanes values, value i of row r at lane_offset(i, lanes, r)
+// (in/out). lanes: 8 or 16 (clip_lane_count); any other count is refused
+// with FatalError. Every lane is cleaned; a caller with fewer rows fills the
+// others with zeros (a not-a-number in any lane ends the run).
 // n, passes, count: as in clip_outliers. A not-a-number reaching the square
 // root ends the run with MathDomainError; the lanes are then left part-cleaned.
-void clip_outliers_batch(std::span<float> values, int n, int passes, ClipCount count);
+void clip_outliers_batch(std::span<float> values, int lanes, int n, int passes, ClipCount count);
 
 namespace detail {
 // clip_outliers_batch in the given instruction set instead of the widest the
 // processor runs; the bits are the same. For tests. False, and nothing
 // changed, when the processor lacks the set.
-bool clip_outliers_batch_on(InstructionSet set, std::span<float> values, int n, int passes, ClipCount count);
+bool clip_outliers_batch_on(InstructionSet set, std::span<float> values, int lanes, int n, int passes,
+                            ClipCount count);
 }  // namespace detail
 
 }  // namespace libfile

@@ -232,6 +232,10 @@ TEST(CholeskyBatchTest, RefusesAnOrderBelowOneAndShortArrays) {
   x.b_im.assign(2 * kLanes, 0.0f);
   EXPECT_THROW(cholesky_batch(0, 1.0e-15f, x.a_re, x.a_im, x.b_re, x.b_im, x.istat), FatalError);
   EXPECT_THROW(cholesky_batch(3, 1.0e-15f, x.a_re, x.a_im, x.b_re, x.b_im, x.istat), FatalError);
+  // The largest order: its sizes are formed without overflow.
+  EXPECT_THROW(
+      cholesky_batch(std::numeric_limits<int>::max(), 1.0e-15f, x.a_re, x.a_im, x.b_re, x.b_im, x.istat),
+      FatalError);
   std::vector<int> short_status(kLanes - 1);
   EXPECT_THROW(cholesky_batch(2, 1.0e-15f, x.a_re, x.a_im, x.b_re, x.b_im, short_status), FatalError);
   EXPECT_NO_THROW(cholesky_batch(2, 1.0e-15f, x.a_re, x.a_im, x.b_re, x.b_im, x.istat));

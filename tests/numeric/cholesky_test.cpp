@@ -169,6 +169,8 @@ TEST(CholeskyTest, ArraysShorterThanTheOrderAreRefused) {
   EXPECT_THROW(CHOLESKY(3, 1.0e-15f, a, b, istat), FatalError);
   std::vector<cf> a6(6, cf(1, 0)), b2(2, cf(1, 0));
   EXPECT_THROW(CHOLESKY(3, 1.0e-15f, a6, b2, istat), FatalError);
+  // The largest order: its packed size is formed without overflow.
+  EXPECT_THROW(CHOLESKY(std::numeric_limits<int>::max(), 1.0e-15f, a6, b2, istat), FatalError);
 }
 
 // Solves m x = b (row-major, n x n) by Gaussian elimination with partial

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,16 +20,18 @@ namespace libfile {
 namespace {
 
 constexpr int kLanes = kClipLanes;
+constexpr int kLaneCounts[] = {8, kClipLanes};
 
+// One vector per lane; the lane count is their number.
 using Rows = std::vector<std::vector<float>>;
 
 // Red noise with rare large spikes, a different scale per row, and rows of
-// zeros past `rows`.
-Rows spiky_rows(int rows, int n, unsigned seed) {
+// zeros past `rows`, in `lanes` lanes.
+Rows spiky_rows(int rows, int n, unsigned seed, int lanes = kLanes) {
   std::mt19937 rng(seed);
   std::normal_distribution<float> normal;
   std::uniform_real_distribution<float> uniform;
-  Rows r(kLanes, std::vector<float>(static_cast<std::size_t>(n)));
+  Rows r(static_cast<std::size_t>(lanes), std::vector<float>(static_cast<std::size_t>(n)));
   for (int l = 0; l < rows; ++l) {
     const float scale = 1.0f + 100.0f * uniform(rng);
     float v = 0.0f;
@@ -40,11 +43,14 @@ Rows spiky_rows(int rows, int n, unsigned seed) {
   return r;
 }
 
+int lane_count(const Rows& rows) { return static_cast<int>(rows.size()); }
+
 std::vector<float> interleave(const Rows& rows) {
   const std::size_t n = rows[0].size();
-  std::vector<float> v(n * kLanes);
-  for (std::size_t l = 0; l < kLanes; ++l)
-    for (std::size_t i = 0; i < n; ++i) v[i * kLanes + l] = rows[l][i];
+  const std::size_t lanes = rows.size();
+  std::vector<float> v(n * lanes);
+  for (std::size_t l = 0; l < lanes; ++l)
+    for (std::size_t i = 0; i < n; ++i) v[i * lanes + l] = rows[l][i];
   return v;
 }
 
@@ -56,19 +62,20 @@ std::uint32_t bits(float v) {
 
 // clip_outliers on the rows, one call for all of them.
 Rows reference(Rows rows, int n, int passes, ClipCount count) {
-  std::array<float*, kLanes> starts{};
-  for (std::size_t l = 0; l < kLanes; ++l) starts[l] = rows[l].data();
+  std::vector<float*> starts;
+  for (auto& row : rows) starts.push_back(row.data());
   clip_outliers(starts, n, passes, count);
   return rows;
 }
 
 // Runs the batch on `path` (none: the widest); false when the processor lacks it.
-bool run(std::optional<InstructionSet> path, std::vector<float>& v, int n, int passes, ClipCount count) {
+bool run(std::optional<InstructionSet> path, std::vector<float>& v, int lanes, int n, int passes,
+         ClipCount count) {
   if (!path) {
-    clip_outliers_batch(v, n, passes, count);
+    clip_outliers_batch(v, lanes, n, passes, count);
     return true;
   }
-  return detail::clip_outliers_batch_on(*path, v, n, passes, count);
+  return detail::clip_outliers_batch_on(*path, v, lanes, n, passes, count);
 }
 
 const InstructionSet kPaths[] = {InstructionSet::scalar, InstructionSet::avx2, InstructionSet::avx512};
@@ -78,7 +85,7 @@ std::vector<std::optional<InstructionSet>> every_path() {
   std::vector<std::optional<InstructionSet>> paths = {std::nullopt};
   for (const auto& p : kPaths) {
     std::vector<float> zeros(kLanes);
-    if (run(p, zeros, 1, 1, ClipCount::exact)) paths.push_back(p);
+    if (run(p, zeros, kLanes, 1, 1, ClipCount::exact)) paths.push_back(p);
   }
   return paths;
 }
@@ -95,15 +102,16 @@ void expect_as_clip_outliers(const Rows& rows, int n, int passes, ClipCount coun
   }
   for (std::optional<InstructionSet> path : every_path()) {
     const std::string where = what + ", path " + std::to_string(path ? static_cast<int>(*path) : -1);
+    const int lanes = lane_count(rows);
     std::vector<float> v = interleave(rows);
     if (ends) {
-      EXPECT_THROW(run(path, v, n, passes, count), MathDomainError) << where;
+      EXPECT_THROW(run(path, v, lanes, n, passes, count), MathDomainError) << where;
       continue;
     }
-    run(path, v, n, passes, count);
-    for (std::size_t l = 0; l < kLanes; ++l) {
+    run(path, v, lanes, n, passes, count);
+    for (int l = 0; l < lanes; ++l) {
       for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-        ASSERT_EQ(bits(v[i * kLanes + l]), bits(expected[l][i]))
+        ASSERT_EQ(bits(v[lane_offset(i, lanes, l)]), bits(expected[static_cast<std::size_t>(l)][i]))
             << where << ", lane " << l << ", value " << i;
       }
     }
@@ -115,14 +123,18 @@ TEST(ClipOutliersBatchTest, EveryPathAsClipOutliersBitForBit) {
     int rows, n, passes;
     ClipCount count;
   };
-  const Case cases[] = {{10, 1024, 10, ClipCount::exact}, {16, 1000, 10, ClipCount::single},
-                        {2, 257, 3, ClipCount::exact},    {16, 1, 1, ClipCount::exact},
-                        {5, 2, 10, ClipCount::single},    {16, 4096, 1, ClipCount::exact}};
+  const Case cases[] = {
+      {10, 1024, 10, ClipCount::exact}, {16, 1000, 10, ClipCount::single}, {2, 257, 3, ClipCount::exact},
+      {16, 1, 1, ClipCount::exact},     {5, 2, 10, ClipCount::single},     {16, 4096, 1, ClipCount::exact},
+      {3, 1000, 10, ClipCount::exact},  {8, 513, 10, ClipCount::exact},    {4, 1, 2, ClipCount::single}};
   for (const Case& c : cases) {
-    for (unsigned seed = 1; seed <= 3; ++seed) {
-      expect_as_clip_outliers(
-          spiky_rows(c.rows, c.n, seed), c.n, c.passes, c.count,
-          "rows " + std::to_string(c.rows) + ", n " + std::to_string(c.n) + ", seed " + std::to_string(seed));
+    for (int lanes : kLaneCounts) {
+      if (lanes < c.rows) continue;
+      for (unsigned seed = 1; seed <= 3; ++seed) {
+        expect_as_clip_outliers(spiky_rows(c.rows, c.n, seed, lanes), c.n, c.passes, c.count,
+                                "rows " + std::to_string(c.rows) + ", lanes " + std::to_string(lanes) +
+                                    ", n " + std::to_string(c.n) + ", seed " + std::to_string(seed));
+      }
     }
   }
 }
@@ -144,12 +156,15 @@ TEST(ClipOutliersBatchTest, SpecialValuesAsClipOutliersOnEveryPath) {
                         {"one spike in a constant lane", 9, 50, 1.0e30f, 1.0f},
                         {"negative zeros", 2, 0, -0.0f, -0.0f}};
   for (const Case& c : cases) {
-    Rows rows = spiky_rows(kLanes, 100, 4);
-    if (c.rest) {
-      for (float& x : rows[c.lane]) x = *c.rest;
+    for (int lanes : kLaneCounts) {
+      Rows rows = spiky_rows(lanes, 100, 4, lanes);
+      const std::size_t lane = std::min(c.lane, rows.size() - 1);
+      if (c.rest) {
+        for (float& x : rows[lane]) x = *c.rest;
+      }
+      rows[lane][c.index] = c.value;
+      expect_as_clip_outliers(rows, 100, 10, ClipCount::exact, c.what + (", lanes " + std::to_string(lanes)));
     }
-    rows[c.lane][c.index] = c.value;
-    expect_as_clip_outliers(rows, 100, 10, ClipCount::exact, c.what);
   }
 }
 
@@ -170,23 +185,54 @@ TEST(ClipOutliersBatchTest, ValuesAtAndNextToTheBoundAsClipOutliers) {
   expect_as_clip_outliers(rows, n, 1, ClipCount::exact, "one pass");
   expect_as_clip_outliers(rows, n, 10, ClipCount::single, "ten passes");
   std::vector<float> v = interleave(rows);
-  clip_outliers_batch(v, n, 1, ClipCount::exact);
+  clip_outliers_batch(v, kLanes, n, 1, ClipCount::exact);
   EXPECT_EQ(v[0], 3.0f);
   EXPECT_EQ(v[kLanes], -3.0f);
 }
 
 TEST(ClipOutliersBatchTest, NotANumberEndsTheRunOnEveryPath) {
-  Rows rows = spiky_rows(kLanes, 64, 5);
-  rows[12][3] = std::numeric_limits<float>::quiet_NaN();
-  for (std::optional<InstructionSet> path : every_path()) {
-    std::vector<float> v = interleave(rows);
-    EXPECT_THROW(run(path, v, 64, 10, ClipCount::exact), MathDomainError);
+  for (int lanes : kLaneCounts) {
+    Rows rows = spiky_rows(lanes, 64, 5, lanes);
+    rows.back()[3] = std::numeric_limits<float>::quiet_NaN();
+    for (std::optional<InstructionSet> path : every_path()) {
+      std::vector<float> v = interleave(rows);
+      EXPECT_THROW(run(path, v, lanes, 64, 10, ClipCount::exact), MathDomainError) << "lanes " << lanes;
+    }
   }
 }
 
-TEST(ClipOutliersBatchTest, RefusesTooFewValues) {
-  std::vector<float> v(10 * kLanes - 1);
-  EXPECT_THROW(clip_outliers_batch(v, 10, 1, ClipCount::exact), FatalError);
+TEST(ClipOutliersBatchTest, RefusesTooFewValuesOrAnUnbuiltLaneCount) {
+  for (int lanes : kLaneCounts) {
+    std::vector<float> v(static_cast<std::size_t>(10 * lanes - 1));
+    EXPECT_THROW(clip_outliers_batch(v, lanes, 10, 1, ClipCount::exact), FatalError) << "lanes " << lanes;
+  }
+  for (int lanes : {0, 1, 4, 12, 32}) {
+    std::vector<float> v(static_cast<std::size_t>(10 * kLanes * 2));
+    EXPECT_THROW(clip_outliers_batch(v, lanes, 10, 1, ClipCount::exact), FatalError) << "lanes " << lanes;
+  }
+}
+
+TEST(ClipOutliersBatchTest, LaneCountIsTheLeastBuiltOneThatHoldsTheRows) {
+  for (int rows = 1; rows <= kClipLanes; ++rows) EXPECT_EQ(clip_lane_count(rows), rows <= 8 ? 8 : 16) << rows;
+}
+
+// Offsets of the largest windows a caller may hold (2^30 values a lane and
+// beyond): their products exceed 32 bits, so a product formed in int would
+// fail to compile here or give another value.
+static_assert(lane_offset((std::size_t{1} << 30) - 1, 16, 15) == 17179869183u);
+TEST(ClipOutliersBatchTest, LaneOffsetsBeyondThirtyTwoBits) {
+  struct Case {
+    std::size_t i;
+    int lanes, r;
+    std::size_t offset;
+  };
+  const Case cases[] = {{0, 8, 3, 3},
+                        {134217728, 16, 0, 2147483648u},  // 2^27 samples: the first beyond int
+                        {268435456, 16, 5, 4294967301u},  // 2^28: wraps to 5 in 32 bits
+                        {(std::size_t{1} << 30) - 1, 16, 15, 17179869183u},
+                        {(std::size_t{1} << 30) - 1, 8, 7, 8589934591u},
+                        {std::size_t{1} << 31, 8, 0, 17179869184u}};
+  for (const Case& c : cases) EXPECT_EQ(lane_offset(c.i, c.lanes, c.r), c.offset) << c.i << " x " << c.lanes;
 }
 
 }  // namespace

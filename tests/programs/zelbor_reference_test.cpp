@@ -384,7 +384,10 @@ INSTANTIATE_TEST_SUITE_P(
         // One window cut to the series, zero-padded transform, a band wider than the spectrum.
         ReferenceCase{"one_window_band_past_the_spectrum", 2, 200, {1, 1000, 1, {{2.01f, 1000.0f}}}},
         // Windows that do not overlap.
-        ReferenceCase{"no_overlap", 3, 640, {3, 128, 128, {}}}),
+        ReferenceCase{"no_overlap", 3, 640, {3, 128, 128, {}}},
+        // Five to eight series are cleaned in eight lanes, nine and ten in sixteen.
+        ReferenceCase{"six_series_in_eight_lanes", 6, 900, {5, 300, 150, {}}},
+        ReferenceCase{"ten_series_in_sixteen_lanes", 10, 700, {10, 256, 200, {{5.0f, 9.0f}}}}),
     test_support::CaseName());
 
 }  // namespace
