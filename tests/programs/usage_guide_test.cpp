@@ -113,16 +113,15 @@ std::string program_path(const std::string& program) {
   return PENDRIX_PATH;
 }
 
-// Adds each line of `text` (ended by `end`) as it stands and without its first
-// character: the carriage control of a console record, the blank of a free-format record.
+// Adds each line of `text` (ended by `end`) without its first character, as the
+// guide shows them: the carriage control of a console record, the blank of a
+// free-format record in a file.
 void add_lines(std::set<std::string>& printed, const std::string& text, const std::string& end) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t stop = text.find(end, pos);
     if (stop == std::string::npos) stop = text.size();
-    const std::string line = text.substr(pos, stop - pos);
-    printed.insert(line);
-    if (!line.empty()) printed.insert(line.substr(1));
+    if (stop > pos) printed.insert(text.substr(pos + 1, stop - pos - 1));
     pos = stop + end.size();
   }
 }
