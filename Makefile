@@ -45,8 +45,10 @@ fuzz: deps
 check: WERROR = ON
 check: test sanitize fuzz
 
-# The library, the programs and the example generator only: no tests.
-example: deps
+# The library, the programs and the example generator only: no tests, and only
+# the packages that build them.
+example:
+	@scripts/install-deps.sh --example
 	cmake -S . -B $(EXAMPLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIBFILE_TESTS=OFF -DLIBFILE_WERROR=$(WERROR)
 	cmake --build $(EXAMPLE_BUILD) -j $(JOBS)
 	examples/run_example.sh $(EXAMPLE_BUILD)

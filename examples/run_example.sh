@@ -1,5 +1,6 @@
 #!/bin/sh
-# Demonstration: generates series, runs the programs on them, prints a summary.
+# Demonstration: generates series, runs the programs on them, prints a summary,
+# then runs the scripted runs of docs/usage.md on the same data.
 # Usage: examples/run_example.sh <build-dir>
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,10 +14,7 @@ residual_variance() {
 
 # zelbor: remove a pressure-like and a temperature-like disturbance.
 work=$build/example-work/zelbor
-rm -rf "$work"
-mkdir -p "$work"
-"$build/examples/zelbor_example_series" "$work" 20000 2
-cp "$root/examples/zelbor.inp" "$work/"
+"$root/examples/example_data.sh" "$build" "$work"
 (cd "$work" && "$build/zelbor/zelbor" <"$root/examples/zelbor_answers.txt" >console.txt)
 count=$(wc -l <"$work/Zelbor_out.dat")
 before=$(head -n "$count" "$work/observed.txt" | paste - "$work/signal.txt" | residual_variance)
@@ -24,3 +22,4 @@ after=$(tr -d '\r' <"$work/Zelbor_out.dat" | paste - "$work/signal.txt" | residu
 echo "zelbor: $count corrected samples in $work/Zelbor_out.dat"
 echo "zelbor: variance of (series - known signal): before $before, after $after"
 "$root/examples/run_spectra.sh" "$build" "$work"
+"$root/examples/run_usage.sh" "$build" "$build/example-work/usage"

@@ -23,13 +23,14 @@ coherence_run() {
     "$build/pendrix/pendrix" >"spectra/$name.pendrix.txt"
 }
 
-# Mean of Gamma^2 (field 2) over the records of a transfer-function file whose
-# frequency (field 1) lies in [lo, hi).
-mean_coherence() {
+# Over the records of a transfer-function file whose frequency (field 1) lies
+# in [lo, hi): the mean of Gamma^2 (field 2), then the sum of Gamma^2 * Syy
+# (field 8), the power of the series coherent with the disturbance.
+band_figures() {
   tr -d '\r' <"$1" | awk -v lo="$2" -v hi="$3" '
-    { f = substr($0, 1, 15) + 0; g = substr($0, 16, 15) + 0 }
-    f >= lo && f < hi { s += g; n++ }
-    END { if (n) printf "%.3f", s / n; else printf "-" }'
+    { f = substr($0, 1, 15) + 0; g = substr($0, 16, 15) + 0; syy = substr($0, 106, 15) + 0 }
+    f >= lo && f < hi { s += g; p += g * syy; n++ }
+    END { if (n) printf "%.3f %.6g", s / n, p; else printf "- 0" }'
 }
 
 cd "$work"
@@ -40,9 +41,15 @@ for disturbance in pressure temperature; do
   coherence_run "$disturbance.txt" observed.txt "raw_$disturbance"
   coherence_run "$disturbance.txt" Zelbor_out.dat "corrected_$disturbance"
   for stage in raw corrected; do
-    all=$(mean_coherence "spectra/${stage}_$disturbance.tf" 0 1)
-    low=$(mean_coherence "spectra/${stage}_$disturbance.tf" 0 0.05)
-    printf 'spectra: %-12s %-10s %-20s %s\n' "$disturbance" "$stage" "$all" "$low"
+    set -- $(band_figures "spectra/${stage}_$disturbance.tf" 0 1)
+    all=$1
+    set -- $(band_figures "spectra/${stage}_$disturbance.tf" 0 0.05)
+    printf 'spectra: %-12s %-10s %-20s %s\n' "$disturbance" "$stage" "$all" "$1"
   done
 done
+set -- $(band_figures spectra/raw_temperature.tf 0 0.05) $(band_figures spectra/corrected_temperature.tf 0 0.05)
+fold=$(awk -v raw="$2" -v corrected="$4" 'BEGIN { printf "%.0f", raw / corrected }')
+echo "spectra: below 0.05 the power coherent with temperature fell ${fold}-fold; the coherence left is that small" \
+  "residue, standing out now the pressure noise is gone: zelbor fits each transfer function over about" \
+  "1/32 cycles/sample, too coarse to follow the temperature's low-pass response there"
 echo "spectra: files in $work/spectra"

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when missing.
+# Installs the Debian packages a target needs, only when missing:
+#   (no option)  the build and the tests (make check)
+#   --example    the build alone (make example)
+#   --bench      the build, the tests and the benchmarks (make bench)
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev)
-if [ "${1:-}" = "--bench" ]; then
-  needed+=(libbenchmark-dev libfftw3-dev time python3-numpy python3-scipy)
-fi
+build=(cmake ninja-build g++)
+tests=(libgtest-dev clang libclang-rt-14-dev)
+case "${1:-}" in
+  "") needed=("${build[@]}" "${tests[@]}") ;;
+  --example) needed=("${build[@]}") ;;
+  --bench)
+    needed=("${build[@]}" "${tests[@]}" libbenchmark-dev libfftw3-dev time python3-numpy python3-scipy) ;;
+  *)
+    echo "usage: install-deps.sh [--example | --bench]" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
