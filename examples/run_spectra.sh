@@ -49,7 +49,7 @@ for disturbance in pressure temperature; do
 done
 set -- $(band_figures spectra/raw_temperature.tf 0 0.05) $(band_figures spectra/corrected_temperature.tf 0 0.05)
 fold=$(awk -v raw="$2" -v corrected="$4" 'BEGIN { printf "%.0f", raw / corrected }')
-echo "spectra: below 0.05 the power coherent with temperature fell ${fold}-fold; the coherence left is that small" \
-  "residue, standing out now the pressure noise is gone: zelbor fits each transfer function over about" \
-  "1/32 cycles/sample, too coarse to follow the temperature's low-pass response there"
+echo "spectra: the coherence with temperature left below 0.05 is a residue: the power it stands for fell" \
+  "${fold}-fold, and the pressure noise with it, so the ratio stays; zelbor fits over about 1/32 cycles/sample," \
+  "too coarse for the temperature's slow response"
 echo "spectra: files in $work/spectra"
