@@ -43,6 +43,15 @@ double single(double x) {
   return stored;
 }
 Wide single(Wide z) { return {single(z.re), single(z.im)}; }
+// The same, except where the rounding overflows: a finite value beyond the
+// single range stays unrounded.
+double single_within_range(double x) {
+  const double rounded = single(x);
+  return std::isinf(rounded) && !std::isinf(x) ? x : rounded;
+}
+Wide single_within_range(Wide z) { return {single_within_range(z.re), single_within_range(z.im)}; }
+bool is_finite(float x) { return std::isfinite(x); }
+bool is_finite(std::complex<float> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 double conj(double x) { return x; }
 Wide conj(Wide z) { return {z.re, -z.im}; }
 double norm2(double x) { return x * x; }
@@ -112,6 +121,8 @@ void validate(const char* routine, const Shape& c, std::size_t a_size, std::size
 // formulas count from 1: d(k) is d_[k - 1], and likewise e, t and S.
 template <class T>
 class Decomposition {
+  using WideT = decltype(widen(T{}));  // an element carried in double
+
  public:
   Decomposition(const char* routine, const Shape& c, std::span<T> a, std::span<float> s, std::span<T> u,
                 std::span<T> v)
@@ -127,9 +138,12 @@ class Decomposition {
         s_(s),
         d_(static_cast<std::size_t>(c.n)),
         e_(static_cast<std::size_t>(c.n)),
-        t_(static_cast<std::size_t>(c.n)) {}
+        t_(static_cast<std::size_t>(c.n)),
+        column_first_(static_cast<std::size_t>(c.n)),
+        row_first_(static_cast<std::size_t>(c.n)) {}
 
   void run() {
+    finite_matrix_ = matrix_is_finite();
     reduce_to_bidiagonal();
     set_start_values();
     for (int k = n_; k >= 1; --k) diagonalise(k);
@@ -143,6 +157,28 @@ class Decomposition {
   float& e(int k) { return e_[static_cast<std::size_t>(k - 1)]; }
   float& t(int k) { return t_[static_cast<std::size_t>(k - 1)]; }
   float& sv(int k) { return s_[static_cast<std::size_t>(k - 1)]; }
+
+  // Only in a finite matrix is an infinity that turns up an overflow.
+  bool matrix_is_finite() const {
+    for (int j = 1; j <= n_; ++j) {
+      for (int i = 1; i <= m_; ++i) {
+        if (!is_finite(a_(i, j))) return false;
+      }
+    }
+    return true;
+  }
+
+  // The first element q (z + w) of the reflection of column k (row k) is
+  // stored in A rounded to single. Where that rounding overflows (a part whose
+  // norm plus the modulus of its first element exceeds about 3.4e38, so A
+  // holds an infinity there), the reflection keeps the element in double; the
+  // reflection vectors are read through column_vector and row_vector.
+  WideT& column_first(int k) { return column_first_[static_cast<std::size_t>(k - 1)]; }
+  WideT& row_first(int k) { return row_first_[static_cast<std::size_t>(k - 1)]; }
+  // The reflection vectors: elements (i, k), i >= k, and (k, j), j > k, of A,
+  // the first of each from its kept value.
+  WideT column_vector(int i, int k) { return i == k ? column_first(k) : widen(a_(i, k)); }
+  WideT row_vector(int k, int j) { return j == k + 1 ? row_first(k) : widen(a_(k, j)); }
 
   // Phase 1: Householder reflections from the left (columns) and the right
   // (rows), each followed by a phase factor that makes the bidiagonal real.
@@ -164,16 +200,18 @@ class Decomposition {
     d(k) = z;
     const float w = narrow(modulus(widen(a_(k, k))));
     const T q = w != 0.0f ? narrow(widen(a_(k, k)) / w) : T(1.0f);
-    a_(k, k) = narrow(widen(q) * (static_cast<double>(z) + w));
+    const WideT first = widen(q) * (static_cast<double>(z) + w);
+    a_(k, k) = narrow(first);
+    column_first(k) = single_within_range(first);
     if (k == n_ + p_) return;
     const double scale = static_cast<double>(z) * (static_cast<double>(z) + w);
     for (int j = k + 1; j <= n_ + p_; ++j) {
-      decltype(widen(T{})) dot{};
-      for (int i = k; i <= m_; ++i) dot = dot + conj(widen(a_(i, k))) * widen(a_(i, j));
+      WideT dot{};
+      for (int i = k; i <= m_; ++i) dot = dot + conj(column_vector(i, k)) * widen(a_(i, j));
       const auto r = single(dot / scale);
-      for (int i = k; i <= m_; ++i) a_(i, j) = narrow(widen(a_(i, j)) - r * widen(a_(i, k)));
+      for (int i = k; i <= m_; ++i) a_(i, j) = narrow(widen(a_(i, j)) - r * column_vector(i, k));
     }
-    const auto pivot = widen(a_(k, k));
+    const auto pivot = column_first(k);
     const auto phase = single(-conj(pivot) / modulus(pivot));
     for (int j = k + 1; j <= n_ + p_; ++j) a_(k, j) = narrow(phase * widen(a_(k, j)));
   }
@@ -187,15 +225,17 @@ class Decomposition {
     e(k + 1) = z;
     const float w = narrow(modulus(widen(a_(k, k + 1))));
     const T q = w != 0.0f ? narrow(widen(a_(k, k + 1)) / w) : T(1.0f);
-    a_(k, k + 1) = narrow(widen(q) * (static_cast<double>(z) + w));
+    const WideT first = widen(q) * (static_cast<double>(z) + w);
+    a_(k, k + 1) = narrow(first);
+    row_first(k) = single_within_range(first);
     const double scale = static_cast<double>(z) * (static_cast<double>(z) + w);
     for (int i = k + 1; i <= m_; ++i) {
-      decltype(widen(T{})) dot{};
-      for (int j = k + 1; j <= n_; ++j) dot = dot + conj(widen(a_(k, j))) * widen(a_(i, j));
+      WideT dot{};
+      for (int j = k + 1; j <= n_; ++j) dot = dot + conj(row_vector(k, j)) * widen(a_(i, j));
       const auto r = single(dot / scale);
-      for (int j = k + 1; j <= n_; ++j) a_(i, j) = narrow(widen(a_(i, j)) - r * widen(a_(k, j)));
+      for (int j = k + 1; j <= n_; ++j) a_(i, j) = narrow(widen(a_(i, j)) - r * row_vector(k, j));
     }
-    const auto pivot = widen(a_(k, k + 1));
+    const auto pivot = row_first(k);
     const auto phase = single(-conj(pivot) / modulus(pivot));
     for (int i = k + 1; i <= m_; ++i) a_(i, k + 1) = narrow(widen(a_(i, k + 1)) * phase);
   }
@@ -204,13 +244,19 @@ class Decomposition {
   // columns in U and V.
   void set_start_values() {
     float largest = 0.0f;
+    double wide_largest = 0.0;
     for (int k = 1; k <= n_; ++k) {
       sv(k) = d(k);
       t(k) = e(k);
       const float sum = d(k) + e(k);
       if (sum >= largest) largest = sum;
+      const double wide_sum = static_cast<double>(d(k)) + e(k);
+      if (wide_sum >= wide_largest) wide_largest = wide_sum;
     }
-    eps_ = kRelativeAccuracy * largest;
+    // Where the single sum overflows (d(k) + e(k) above about 3.4e38), the
+    // tolerance comes from the double sum.
+    eps_ = std::isinf(largest) && !std::isinf(wide_largest) ? narrow(kRelativeAccuracy * wide_largest)
+                                                            : kRelativeAccuracy * largest;
     for (int j = 1; j <= nl_; ++j) {
       for (int i = 1; i <= m_; ++i) u_(i, j) = T(0.0f);
       u_(j, j) = T(1.0f);
@@ -247,15 +293,21 @@ class Decomposition {
     if (p_ > 0) rotate_further_rows(x, y, c, s);
   }
 
-  // Cosine and sine f/w and h/w; the identity when both are zero.
-  static void rotation(float f, float h, float w, float& c, float& s) {
-    if (w == 0.0f) {
-      c = 1.0f;
-      s = 0.0f;
-      return;
-    }
-    c = f / w;
-    s = h / w;
+  // The rotation of a sweep that takes (f, h) to (w, 0): its length w, rounded
+  // to single (the sweep stores it), cosine f/w and sine h/w; the identity
+  // when f and h are both zero. f is a single-precision value except in the
+  // first rotation of a sweep, where it may lie beyond the single range (see
+  // shift). Where w overflows single although f and h are finite, the cosine
+  // and sine come from the unrounded length.
+  struct Rotation {
+    float w, c, s;
+  };
+  static Rotation rotation(double f, float h) {
+    const double length = checked_sqrt(f * f + static_cast<double>(h) * h);
+    const float w = narrow(length);
+    if (w == 0.0f) return {w, 1.0f, 0.0f};
+    if (std::isinf(w) && !std::isinf(length)) return {w, narrow(f / length), narrow(h / length)};
+    return {w, narrow(f) / w, h / w};
   }
 
   // Phase 3 for one k: split, cancel, shifted sweeps until t(k) is
@@ -267,6 +319,12 @@ class Decomposition {
       if (cancel) cancel_superdiagonal(l, k);
       const float w = sv(k);
       if (l == k) {
+        // A singular value beyond the single range (of a finite matrix) ends
+        // the call rather than come back as an infinity.
+        if (finite_matrix_ && std::isinf(w)) {
+          throw MathDomainError(std::string("Fatal error: ") + routine_ +
+                                ": a singular value exceeds the single-precision range");
+        }
         make_non_negative(k, w);
         return;
       }
@@ -308,36 +366,40 @@ class Decomposition {
   }
 
   // The first f of the sweep, from the shift taken from the trailing 2 x 2
-  // block.
-  float shift(int l, int k, float w) {
+  // block. It is about -S(k)^2 / S(l), which exceeds the single range for
+  // singular values from about 1e32 on (S(l) can be as small as eps): there
+  // it stays unrounded, and only the first rotation of the sweep reads it.
+  double shift(int l, int k, float w) {
     const double x = sv(l), y = sv(k - 1), g = t(k - 1), h = t(k);
-    float f = narrow(((y - w) * (y + w) + (g - h) * (g + h)) / (2.0 * h * y));
+    const float f = narrow(((y - w) * (y + w) + (g - h) * (g + h)) / (2.0 * h * y));
     float root = hypotenuse(f, 1.0f);
     if (f < 0.0f) root = -root;
-    f = narrow(((x - w) * (x + w) + (y / (static_cast<double>(f) + root) - h) * h) / x);
-    return f;
+    return single_within_range(((x - w) * (x + w) + (y / (static_cast<double>(f) + root) - h) * h) / x);
   }
 
-  void qr_sweep(int l, int k, float f) {
+  void qr_sweep(int l, int k, double first_f) {
     float c = 1.0f;
     float s = 1.0f;
     float x = sv(l);
+    float f = 0.0f;
     for (int i = l + 1; i <= k; ++i) {
       float g = t(i);
       float y = sv(i);
       float h = s * g;
       g = c * g;
-      float w = hypotenuse(h, f);
-      t(i - 1) = w;
-      rotation(f, h, w, c, s);
+      Rotation r = rotation(i == l + 1 ? first_f : f, h);
+      t(i - 1) = r.w;
+      c = r.c;
+      s = r.s;
       f = narrow(static_cast<double>(x) * c + static_cast<double>(g) * s);
       g = narrow(static_cast<double>(g) * c - static_cast<double>(x) * s);
       h = y * s;
       y = y * c;
       if (nr_ != 0) rotate_columns(v_, i - 1, i, c, s);
-      w = hypotenuse(h, f);
-      sv(i - 1) = w;
-      rotation(f, h, w, c, s);
+      r = rotation(f, h);
+      sv(i - 1) = r.w;
+      c = r.c;
+      s = r.s;
       f = narrow(static_cast<double>(c) * g + static_cast<double>(s) * y);
       x = narrow(static_cast<double>(c) * y - static_cast<double>(s) * g);
       rotate_left(i - 1, i, c, s);
@@ -383,16 +445,16 @@ class Decomposition {
   void transform_left_vectors() {
     for (int k = n_; k >= 1; --k) {
       if (d(k) == 0.0f) continue;
-      const auto pivot = widen(a_(k, k));
+      const auto pivot = column_first(k);
       const double size = modulus(pivot);
       const auto phase = single(-pivot / size);
       for (int j = 1; j <= nl_; ++j) u_(k, j) = narrow(phase * widen(u_(k, j)));
       const double scale = size * d(k);
       for (int j = 1; j <= nl_; ++j) {
-        decltype(widen(T{})) dot{};
-        for (int i = k; i <= m_; ++i) dot = dot + conj(widen(a_(i, k))) * widen(u_(i, j));
+        WideT dot{};
+        for (int i = k; i <= m_; ++i) dot = dot + conj(column_vector(i, k)) * widen(u_(i, j));
         const auto r = single(dot / scale);
-        for (int i = k; i <= m_; ++i) u_(i, j) = narrow(widen(u_(i, j)) - r * widen(a_(i, k)));
+        for (int i = k; i <= m_; ++i) u_(i, j) = narrow(widen(u_(i, j)) - r * column_vector(i, k));
       }
     }
   }
@@ -401,16 +463,16 @@ class Decomposition {
   void transform_right_vectors() {
     for (int k = n_ - 1; k >= 1; --k) {
       if (e(k + 1) == 0.0f) continue;
-      const auto pivot = widen(a_(k, k + 1));
+      const auto pivot = row_first(k);
       const double size = modulus(pivot);
       const auto phase = single(-conj(pivot) / size);
       for (int j = 1; j <= nr_; ++j) v_(k + 1, j) = narrow(phase * widen(v_(k + 1, j)));
       const double scale = size * e(k + 1);
       for (int j = 1; j <= nr_; ++j) {
-        decltype(widen(T{})) dot{};
-        for (int i = k + 1; i <= n_; ++i) dot = dot + widen(a_(k, i)) * widen(v_(i, j));
+        WideT dot{};
+        for (int i = k + 1; i <= n_; ++i) dot = dot + row_vector(k, i) * widen(v_(i, j));
         const auto r = single(dot / scale);
-        for (int i = k + 1; i <= n_; ++i) v_(i, j) = narrow(widen(v_(i, j)) - r * conj(widen(a_(k, i))));
+        for (int i = k + 1; i <= n_; ++i) v_(i, j) = narrow(widen(v_(i, j)) - r * conj(row_vector(k, i)));
       }
     }
   }
@@ -420,7 +482,9 @@ class Decomposition {
   Matrix<T> a_, u_, v_;
   std::span<float> s_;
   std::vector<float> d_, e_, t_;
+  std::vector<WideT> column_first_, row_first_;
   float eps_ = 0.0f;
+  bool finite_matrix_ = true;  // every element of rows 1..M, columns 1..N finite
 };
 
 template <class T>

@@ -31,6 +31,14 @@
 // FatalError before anything is written. A singular value that does not settle
 // within 75 sweeps ends the call with FatalError (the arrays then hold partial
 // results); a not-a-number in the matrix ends it with MathDomainError.
+//
+// Where a single-precision intermediate would overflow (a squared norm, the
+// first element of a reflection, the tolerance, the shift of a sweep and its
+// first rotation), it is carried in double; every other result keeps the bits
+// of the single-precision method. So finite matrices with singular values up
+// to about 3.4e38 (the single range) decompose; a singular value beyond it
+// ends the call with MathDomainError. The first element of a reflection that
+// exceeds the single range is left in a as an infinity.
 #pragma once
 
 #include <complex>

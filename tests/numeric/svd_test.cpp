@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -120,6 +121,11 @@ std::uint64_t svd_digest() {
 cd wide(float x) { return x; }
 cd wide(cf z) { return {z.real(), z.imag()}; }
 
+// The larger of a worst deviation so far and a new one; a not-a-number wins.
+double worse(double worst, double deviation) {
+  return std::isnan(deviation) || deviation > worst ? deviation : worst;
+}
+
 template <class T>
 T random_element(std::mt19937_64& rng);
 template <>
@@ -145,7 +151,7 @@ double orthonormality_error(const std::vector<T>& q, int ld, int rows, int cols)
         dot += std::conj(wide(q[(i - 1) + (x - 1) * static_cast<std::size_t>(ld)])) *
                wide(q[(i - 1) + (y - 1) * static_cast<std::size_t>(ld)]);
       }
-      worst = std::max(worst, std::abs(dot - (x == y ? 1.0 : 0.0)));
+      worst = worse(worst, std::abs(dot - (x == y ? 1.0 : 0.0)));
     }
   }
   return worst;
@@ -155,30 +161,37 @@ struct Shape {
   int m, n, p;
 };
 
-// A random M x N matrix (zero rows appended up to N when N > M) and P
-// further columns, elements up to `scale` in modulus: A = U S V^H over rows
-// 1..M, V orthonormal, U's columns (M >= N) or rows (M < N) orthonormal, S
-// sorted and non-negative, and the further columns returned as U^H times
-// them.
+// A problem for an M x N matrix (zero rows appended up to N when N > M) and P
+// further columns, with all left and right vectors wanted; A still zero.
 template <class T>
-void check_random_decomposition(const Shape& shape, std::mt19937_64& rng, float scale = 1.0f) {
-  const int m = shape.m, n = shape.n, p = shape.p;
-  SCOPED_TRACE(::testing::Message() << m << " x " << n << ", " << p << " further, scale " << scale);
+Problem<T> problem_with_vectors(const Shape& shape) {
+  const int rows = std::max(shape.m, shape.n);
+  return Problem<T>(rows + 1, shape.n + shape.p + 1, shape.m, shape.n, shape.p, rows, shape.n);
+}
+
+// Tolerances relative to 1 or to a norm: rounding, 10 epsilon per row; where
+// the QR sweeps' neglect of elements up to 1.0E-6 times the largest
+// d(k) + e(k) (at most sqrt(2) times the Frobenius norm) tells, that as well.
+double rounding_tolerance(int rows) { return 10.0 * rows * kFloatEps; }
+double neglect_tolerance(int rows) { return rounding_tolerance(rows) + std::sqrt(2.0) * 1.0e-6; }
+
+// Decomposes q, a problem_with_vectors whose A holds the matrix and the
+// further columns: A = U S V^H over rows 1..M, V orthonormal, U's columns
+// (M >= N) or rows (M < N) orthonormal, S sorted and non-negative, and the
+// further columns returned as U^H times them.
+template <class T>
+void check_decomposition(Problem<T>& q) {
+  const int m = q.m, n = q.n, p = q.p, nl = q.nl;
   const int rows = std::max(m, n);
-  const int nl = std::max(m, n);
-  Problem<T> q(rows + 1, n + p + 1, m, n, p, nl, n);
   double norm = 0.0;
-  for (int j = 1; j <= n + p; ++j) {
-    for (int i = 1; i <= m; ++i) {
-      q.A(i, j) = random_element<T>(rng) * scale;
-      if (j <= n) norm += std::norm(wide(q.A(i, j)));
-    }
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= m; ++i) norm += std::norm(wide(q.A(i, j)));
   }
   norm = std::sqrt(norm);
   const Problem<T> given = q;
   ASSERT_NO_THROW(decompose(q));
 
-  const double tolerance = 10.0 * rows * kFloatEps;
+  const double tolerance = rounding_tolerance(rows);
   for (int k = 1; k <= n; ++k) {
     EXPECT_GE(q.S(k), 0.0f) << "S(" << k << ")";
     if (k > 1) {
@@ -191,10 +204,10 @@ void check_random_decomposition(const Shape& shape, std::mt19937_64& rng, float 
       cd sum = 0.0;
       for (int k = 1; k <= n; ++k)
         sum += wide(q.U(i, k)) * static_cast<double>(q.S(k)) * std::conj(wide(q.V(j, k)));
-      residual = std::max(residual, std::abs(sum - wide(given.A(i, j))));
+      residual = worse(residual, std::abs(sum - wide(given.A(i, j))));
     }
   }
-  EXPECT_LE(residual, tolerance * norm);
+  EXPECT_LE(residual, neglect_tolerance(rows) * norm);
   EXPECT_LE(orthonormality_error(q.v, q.l2, n, n), tolerance);
   if (m >= n) {
     EXPECT_LE(orthonormality_error(q.u, q.l1, m, nl), tolerance);
@@ -205,11 +218,11 @@ void check_random_decomposition(const Shape& shape, std::mt19937_64& rng, float 
       for (int y = 1; y <= m; ++y) {
         cd dot = 0.0;
         for (int k = 1; k <= n; ++k) dot += wide(q.U(x, k)) * std::conj(wide(q.U(y, k)));
-        worst = std::max(worst, std::abs(dot - (x == y ? 1.0 : 0.0)));
+        worst = worse(worst, std::abs(dot - (x == y ? 1.0 : 0.0)));
       }
     }
     EXPECT_LE(worst, tolerance);
-    for (int k = m + 1; k <= n; ++k) EXPECT_LE(q.S(k), tolerance * norm) << "S(" << k << ")";
+    for (int k = m + 1; k <= n; ++k) EXPECT_LE(q.S(k), neglect_tolerance(rows) * norm) << "S(" << k << ")";
   }
   for (int j = n + 1; j <= n + p; ++j) {
     double column_norm = 0.0;
@@ -221,6 +234,19 @@ void check_random_decomposition(const Shape& shape, std::mt19937_64& rng, float 
           << "further column " << j - n << ", row " << k;
     }
   }
+}
+
+// A random M x N matrix and P further columns, elements up to `scale` in
+// modulus, decomposed and checked.
+template <class T>
+void check_random_decomposition(const Shape& shape, std::mt19937_64& rng, float scale = 1.0f) {
+  SCOPED_TRACE(::testing::Message() << shape.m << " x " << shape.n << ", " << shape.p << " further, scale "
+                                    << scale);
+  Problem<T> q = problem_with_vectors<T>(shape);
+  for (int j = 1; j <= shape.n + shape.p; ++j) {
+    for (int i = 1; i <= shape.m; ++i) q.A(i, j) = random_element<T>(rng) * scale;
+  }
+  check_decomposition(q);
 }
 
 const Shape kShapes[] = {{1, 1, 0},   {1, 1, 2}, {5, 1, 1}, {4, 4, 0},  {6, 3, 2},  {10, 7, 1},
@@ -283,6 +309,243 @@ TEST(Svd, TwoByTwoNearTheSinglePrecisionLimit) {
     EXPECT_NEAR(c.S(2), std::sqrt(2.0 - std::sqrt(2.0)) * s, 4 * kFloatEps * s);
     EXPECT_LE(orthonormality_error(c.u, 2, 2, 2), orthonormal);
     EXPECT_LE(orthonormality_error(c.v, 2, 2, 2), orthonormal);
+  }
+}
+
+using cl = std::complex<long double>;
+
+cl widest(float x) { return x; }
+cl widest(cf z) { return {z.real(), z.imag()}; }
+
+// The singular values of rows 1..M, columns 1..N of q's A, largest first (N of
+// them, zeros completing them when N > M), by one-sided Jacobi rotations in
+// long double, whose range holds the squares of all single-precision values.
+template <class T>
+std::vector<long double> reference_singular_values(const Problem<T>& q) {
+  // The columns of A, or of A^H when M < N.
+  const bool adjoint = q.m < q.n;
+  const int rows = adjoint ? q.n : q.m, cols = adjoint ? q.m : q.n;
+  std::vector<std::vector<cl>> c(static_cast<std::size_t>(cols),
+                                 std::vector<cl>(static_cast<std::size_t>(rows)));
+  for (int i = 1; i <= q.m; ++i) {
+    for (int j = 1; j <= q.n; ++j) {
+      if (adjoint) {
+        c[i - 1][j - 1] = std::conj(widest(q.A(i, j)));
+      } else {
+        c[j - 1][i - 1] = widest(q.A(i, j));
+      }
+    }
+  }
+  const auto dot = [&](int x, int y) {
+    cl sum = 0.0L;
+    for (int i = 0; i < rows; ++i) sum += std::conj(c[x][i]) * c[y][i];
+    return sum;
+  };
+  const long double eps = std::numeric_limits<long double>::epsilon();
+  for (int sweep = 0; sweep < 50; ++sweep) {
+    bool rotated = false;
+    for (int x = 0; x < cols; ++x) {
+      for (int y = x + 1; y < cols; ++y) {
+        const long double alpha = dot(x, x).real(), beta = dot(y, y).real();
+        const cl gamma = dot(x, y);
+        const long double size = std::abs(gamma);
+        if (size <= eps * std::sqrt(alpha) * std::sqrt(beta)) continue;
+        rotated = true;
+        // Column y turned by the phase of gamma; then the real rotation that
+        // makes the two columns orthogonal.
+        const cl phase = std::conj(gamma) / size;
+        const long double zeta = (beta - alpha) / (2.0L * size);
+        const long double tangent =
+            (zeta >= 0.0L ? 1.0L : -1.0L) / (std::abs(zeta) + std::sqrt(1.0L + zeta * zeta));
+        const long double cosine = 1.0L / std::sqrt(1.0L + tangent * tangent), sine = cosine * tangent;
+        for (int i = 0; i < rows; ++i) {
+          const cl u = c[x][i], v = c[y][i] * phase;
+          c[x][i] = cosine * u - sine * v;
+          c[y][i] = sine * u + cosine * v;
+        }
+      }
+    }
+    if (!rotated) break;
+  }
+  std::vector<long double> s(static_cast<std::size_t>(q.n), 0.0L);
+  for (int x = 0; x < cols; ++x) s[x] = std::sqrt(dot(x, x).real());
+  std::sort(s.begin(), s.end(), std::greater<>());
+  return s;
+}
+
+// Decomposes q (a problem_with_vectors) with check_decomposition's checks and
+// compares its singular values with the reference, to within the neglect
+// tolerance times the Frobenius norm.
+template <class T>
+void check_against_reference(Problem<T>& q) {
+  const std::vector<long double> reference = reference_singular_values(q);
+  double norm = 0.0;
+  for (int j = 1; j <= q.n; ++j) {
+    for (int i = 1; i <= q.m; ++i) norm += std::norm(wide(q.A(i, j)));
+  }
+  const double tolerance = neglect_tolerance(std::max(q.m, q.n)) * std::sqrt(norm);
+  check_decomposition(q);
+  if (::testing::Test::HasFatalFailure()) return;
+  for (int k = 1; k <= q.n; ++k) {
+    EXPECT_NEAR(q.S(k), static_cast<double>(reference[static_cast<std::size_t>(k - 1)]), tolerance)
+        << "S(" << k << ")";
+  }
+}
+
+// Just below the single range (about 3.4e38).
+constexpr double kBelowTheSingleRange = 0.999 * std::numeric_limits<float>::max();
+
+// Random matrices of 2 to 4 rows and 2 or 3 columns, and every 50th of 6 to 12
+// rows and columns, with 0 or 1 further column: their Frobenius norms (further
+// columns included) spread evenly over the decades from 1e30 to just below the
+// single range, their elements of random sign (phase) spread evenly over up to
+// 19 decades below the norm (as elements from 1e19 to 1e38). Before the
+// single-precision intermediates that overflow were carried in double, many of
+// them ended with the math-domain error (from Frobenius norms of about 4e32 on)
+// and some came back with wrong values.
+template <class T>
+void check_up_to_the_single_range(std::uint64_t seed, int cases) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto spread_element = [&](double decades) -> cd {
+    const double modulus = std::pow(10.0, -decades * unit(rng));
+    if constexpr (std::is_same_v<T, float>) {
+      return unit(rng) < 0.5 ? -modulus : modulus;
+    } else {
+      return std::polar(modulus, 2.0 * std::numbers::pi * unit(rng));
+    }
+  };
+  const Shape larger[] = {{6, 5, 1}, {8, 8, 0}, {6, 9, 0}, {12, 10, 1}};
+  const double top = std::log10(kBelowTheSingleRange);
+  for (int c = 0; c < cases; ++c) {
+    Shape shape = larger[(c / 50) % 4];
+    if (c % 50 != 0) {
+      const int m = 2 + static_cast<int>(rng() % 3);
+      const int n = 2 + static_cast<int>(rng() % 2);
+      shape = {m, n, static_cast<int>(rng() % 2)};
+    }
+    const double decades = 19.0 * unit(rng);
+    const double norm = std::pow(10.0, 30.0 + (top - 30.0) * unit(rng));
+    std::vector<cd> elements;
+    double square = 0.0;  // the further columns included
+    for (int j = 1; j <= shape.n + shape.p; ++j) {
+      for (int i = 1; i <= shape.m; ++i) {
+        elements.push_back(spread_element(decades));
+        square += std::norm(elements.back());
+      }
+    }
+    const double factor = norm / std::sqrt(square);
+    Problem<T> q = problem_with_vectors<T>(shape);
+    for (int j = 1, x = 0; j <= shape.n + shape.p; ++j) {
+      for (int i = 1; i <= shape.m; ++i, ++x) {
+        const cd element = elements[static_cast<std::size_t>(x)] * factor;
+        if constexpr (std::is_same_v<T, float>) {
+          q.A(i, j) = static_cast<float>(element.real());
+        } else {
+          q.A(i, j) = cf(static_cast<float>(element.real()), static_cast<float>(element.imag()));
+        }
+      }
+    }
+    SCOPED_TRACE(::testing::Message() << "case " << c << ": " << shape.m << " x " << shape.n << ", "
+                                      << shape.p << " further, Frobenius norm " << norm);
+    check_against_reference(q);
+    if (::testing::Test::HasFailure()) return;  // one case's report is enough
+  }
+}
+
+TEST(Rsvd, RandomMatricesUpToTheSingleRangeMatchTheReference) {
+  check_up_to_the_single_range<float>(1110, 3000);
+}
+
+TEST(Csvd, RandomMatricesUpToTheSingleRangeMatchTheReference) {
+  check_up_to_the_single_range<cf>(1111, 3000);
+}
+
+// Matrices that ended with the math-domain error or came back with wrong
+// values while single-precision intermediates overflowed, given column by
+// column; CSVD takes them times the phase (0.6, 0.8).
+struct OverflowCase {
+  const char* what;
+  int m, n;
+  std::vector<float> a;
+};
+
+const OverflowCase kOverflowCases[] = {
+    // The first f of a sweep (about -S(k)^2 / S(l)) beyond the single range;
+    // singular values 2.308e34 and 6.140e29. The math-domain error before.
+    {"the shift", 2, 2, {7.2850102e31f, -2.15807113e31f, 2.21808228e34f, -6.37621319e33f}},
+    // The length of the first rotation of a sweep beyond the single range,
+    // though its f is not: S = (0, 0) before.
+    {"the first rotation",
+     3,
+     2,
+     {-3.37995938e35f, -3.71888407e36f, 2.71399065e27f, 4.316906e21f, 3.55578453e37f, -3.39109906e21f}},
+    // d(1) + e(2) beyond the single range: a tolerance from their single sum
+    // would be infinite and pass every element as negligible.
+    {"the tolerance", 2, 2, {-2.33842264e37f, 1.0710171e38f, -1.97540346e38f, 1.49475517e38f}},
+    // The first element of column 1's reflection, 4e38, beyond the single
+    // range: the math-domain error before.
+    {"the reflection of a column", 2, 2, {2.0e38f, 0.0f, 0.0f, 1.0f}},
+    // A single column of norm 3e38: U a not-a-number before.
+    {"the reflection of the only column", 2, 1, {3.0e38f, 1.0f}},
+};
+
+TEST(Svd, OverflowingIntermediatesAreCarriedInDouble) {
+  const cf phase(0.6f, 0.8f);
+  for (const OverflowCase& c : kOverflowCases) {
+    SCOPED_TRACE(c.what);
+    Problem<float> r = problem_with_vectors<float>({c.m, c.n, 0});
+    Problem<cf> z = problem_with_vectors<cf>({c.m, c.n, 0});
+    for (int j = 1; j <= c.n; ++j) {
+      for (int i = 1; i <= c.m; ++i) {
+        r.A(i, j) = c.a[static_cast<std::size_t>((i - 1) + (j - 1) * c.m)];
+        z.A(i, j) = phase * r.A(i, j);
+      }
+    }
+    check_against_reference(r);
+    check_against_reference(z);
+  }
+}
+
+// diag(2e38, 1): the first element of column 1's reflection, 4e38, stays in
+// A as an infinity; S and V are exact, U(1, 1) within a few units of the last
+// place (the reflection factor, about 1/S(1), rounds to a subnormal number),
+// as for diag(1e38, 1).
+TEST(Svd, AReflectionBeyondTheSingleRangeStaysInAAsAnInfinity) {
+  Problem<float> q(2, 2, 2, 2, 0, 2, 2);
+  q.A(1, 1) = 2.0e38f;
+  q.A(2, 2) = 1.0f;
+  decompose(q);
+  EXPECT_EQ(q.A(1, 1), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(q.s, (std::vector<float>{2.0e38f, 1.0f}));
+  EXPECT_NEAR(q.U(1, 1), 1.0f, 8 * kFloatEps);
+  EXPECT_EQ(q.U(2, 1), 0.0f);
+  EXPECT_EQ(q.U(1, 2), 0.0f);
+  EXPECT_EQ(q.U(2, 2), 1.0f);
+  EXPECT_EQ(q.v, (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+// Singular values beyond the single range (3e38 in every element of a 2 x 2
+// matrix: 6e38; a column (3e38, 3e38): 4.2e38, which came back as an
+// infinity before) end with the math-domain error, with or without vectors.
+TEST(Svd, SingularValuesBeyondTheSingleRangeEndWithADomainError) {
+  const Shape shapes[] = {{2, 2, 0}, {2, 1, 0}, {1, 2, 0}, {3, 3, 1}};
+  for (const Shape& shape : shapes) {
+    for (const bool vectors : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << shape.m << " x " << shape.n << (vectors ? " with" : " without") << " vectors");
+      Problem<float> r = problem_with_vectors<float>(shape);
+      Problem<cf> z = problem_with_vectors<cf>(shape);
+      if (!vectors) r.nl = r.nr = z.nl = z.nr = 0;
+      for (int j = 1; j <= shape.n + shape.p; ++j) {
+        for (int i = 1; i <= shape.m; ++i) {
+          r.A(i, j) = 3.0e38f;
+          z.A(i, j) = cf(0.0f, -3.0e38f);
+        }
+      }
+      EXPECT_THROW(decompose(r), libfile::MathDomainError);
+      EXPECT_THROW(decompose(z), libfile::MathDomainError);
+    }
   }
 }
 
