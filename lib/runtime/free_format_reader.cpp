@@ -152,34 +152,26 @@ constexpr double kPowersOfTenScale[] = {
   return true;
 }
 
-// Decimal magnitudes m (a value in [10^(m-1), 10^m)) from which on every real
-// rounds to infinity (10^309 exceeds the largest double) and up to which it
-// rounds to zero (10^-324 is below half the smallest subnormal double).
+// The decimal magnitude m of a nonzero item: its value lies in [10^(m-1), 10^m).
+[[gnu::always_inline]] inline std::int64_t decimal_magnitude(const DecimalReal& r) {
+  return r.exponent + static_cast<std::int64_t>(r.significant_digits);
+}
+
+// Magnitudes from which on every real rounds to infinity (10^309 exceeds the
+// largest double) and up to which it rounds to zero (10^-324 is below half the
+// smallest subnormal double).
 constexpr std::int64_t kOverflowMagnitude = 310;
 constexpr std::int64_t kUnderflowMagnitude = -324;
 
-// The infinity or zero, with the item's sign, that a nonzero item beyond the
-// range of doubles rounds to; false within that range.
+// The general conversion of a nonzero item of the given decimal magnitude:
+// beyond the range of doubles the infinity or zero that it rounds to, within
+// it the item rewritten in the form from_chars takes.
 template <class Real>
-bool round_beyond_doubles(const DecimalReal& r, Real& value) {
-  const std::int64_t magnitude = r.exponent + static_cast<std::int64_t>(r.significant_digits);
-  if (magnitude >= kOverflowMagnitude) {
-    value = std::numeric_limits<Real>::infinity();
-  } else if (magnitude <= kUnderflowMagnitude) {
-    value = Real{0};
-  } else {
-    return false;
+[[gnu::noinline]] Real convert_slowly(std::string_view t, bool negative, std::int64_t magnitude) {
+  if (magnitude >= kOverflowMagnitude || magnitude <= kUnderflowMagnitude) {
+    const Real beyond = magnitude > 0 ? std::numeric_limits<Real>::infinity() : Real{0};
+    return negative ? -beyond : beyond;
   }
-  if (r.negative) value = -value;
-  return true;
-}
-
-// The general conversion of a nonzero item: beyond the range of doubles from
-// its magnitude, within it from the item rewritten in the form from_chars takes.
-template <class Real>
-[[gnu::noinline]] Real convert_slowly(const DecimalReal& r, std::string_view t) {
-  Real beyond;
-  if (round_beyond_doubles(r, beyond)) return beyond;
   std::string text;
   text.reserve(t.size());
   for (char c : t) {
@@ -244,7 +236,7 @@ template <class Real>
       if (rounds_to_float_safely(d)) return static_cast<float>(d);
     }
   }
-  return convert_slowly<Real>(r, token);
+  return convert_slowly<Real>(token, r.negative, decimal_magnitude(r));
 }
 
 // Converts `token` into `value`; false (and `value` untouched) when it is not a real.
