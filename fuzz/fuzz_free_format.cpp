@@ -1,8 +1,10 @@
-// Feeds arbitrary text to the free-format reader with a mix of targets.
+// Feeds arbitrary text to the free-format reader with a mix of targets, and
+// checks every real item of it against the C library.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "real_items_check.hpp"
 #include "runtime/free_format_reader.hpp"
 #include "runtime/line_source.hpp"
 #include "runtime/time_series_reader.hpp"
@@ -28,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (series.next_complex(re, im)) {
     }
   }
+  fuzz::check_real_items(text);
   return 0;
 }

@@ -2,7 +2,8 @@
 // reads of the file must be those of the same text read from memory, with
 // lines cut at FileLineSource::kMaxLineLength, whether the lines end in LF or
 // CR LF, in any block size, and again after a rewind (real samples, then the
-// whole file as complex samples, as a counting pass and a data pass do).
+// whole file as complex samples, as a counting pass and a data pass do), and
+// every real item of its lines must read as the C library reads it.
 //
 // Input: four header bytes, then the text. Header: flags (bits 0 and 7 both
 // set: insert a run of one character; bits 1-2: its length near 256 KiB,
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "input_parts.hpp"
+#include "real_items_check.hpp"
 #include "runtime/line_source.hpp"
 #include "runtime/text_file.hpp"
 #include "runtime/time_series_reader.hpp"
@@ -147,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kHeader) return -1;
   const Setup setup = decode(fuzz::as_text(data, size));
   const Samples file = read_file(setup.crlf ? with_crlf(setup.text) : setup.text, setup.block);
-  const Samples memory = read_memory(cut_lines(setup.text));
+  const std::string lines = cut_lines(setup.text);
+  fuzz::check_real_items(lines);
+  const Samples memory = read_memory(lines);
   expect_same(file.real, memory.real, "real samples");
   expect_same(file.complex, memory.complex, "complex samples");
   return 0;

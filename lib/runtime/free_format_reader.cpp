@@ -33,11 +33,14 @@ struct DecimalReal {
   bool negative = false;
   std::uint64_t mantissa = 0;  // wraps beyond 19 digits; then unused
   std::size_t significant_digits = 0;
-  long exponent = 0;  // value = mantissa * 10^exponent
+  std::int64_t exponent = 0;  // value = mantissa * 10^exponent
 };
 
 constexpr std::size_t kMaxExactDigits = 19;
-constexpr long kExponentCap = 100000;  // beyond any finite double either way
+// An explicit exponent stops growing here. No item in memory has 10^17
+// characters, so no count of its digits brings such an exponent back within
+// the range of doubles.
+constexpr std::int64_t kExponentSaturation = 100'000'000'000'000'000;
 
 // Appends the digits from t[i] on to `mantissa`; returns how many.
 [[gnu::always_inline]] inline std::size_t take_digits(std::string_view t, std::size_t& i,
@@ -70,20 +73,20 @@ constexpr long kExponentCap = 100000;  // beyond any finite double either way
     fraction_digits = take_digits(t, i, r.mantissa);
   }
   if (leading_zeros + integer_digits + fraction_zeros + fraction_digits == 0) return 0;
-  long exponent = 0;
+  std::int64_t exponent = 0;
   if (i < t.size() && is_exponent_letter(t[i])) {
     ++i;
     bool negative_exponent = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative_exponent = t[i++] == '-';
     const std::size_t first = i;
     for (; i < t.size() && is_digit(t[i]); ++i) {
-      if (exponent < kExponentCap) exponent = exponent * 10 + (t[i] - '0');
+      if (exponent < kExponentSaturation) exponent = exponent * 10 + (t[i] - '0');
     }
     if (i == first) return 0;
     if (negative_exponent) exponent = -exponent;
   }
   r.significant_digits = integer_digits + fraction_digits;
-  r.exponent = exponent - static_cast<long>(fraction_zeros + fraction_digits);
+  r.exponent = exponent - static_cast<std::int64_t>(fraction_zeros + fraction_digits);
   return i;
 }
 
@@ -149,9 +152,26 @@ constexpr double kPowersOfTenScale[] = {
   return true;
 }
 
-// The general conversion: the item rewritten in the form from_chars takes.
+// The decimal magnitude m of a nonzero item: its value lies in [10^(m-1), 10^m).
+[[gnu::always_inline]] inline std::int64_t decimal_magnitude(const DecimalReal& r) {
+  return r.exponent + static_cast<std::int64_t>(r.significant_digits);
+}
+
+// Magnitudes from which on every real rounds to infinity (10^309 exceeds the
+// largest double) and up to which it rounds to zero (10^-324 is below half the
+// smallest subnormal double).
+constexpr std::int64_t kOverflowMagnitude = 310;
+constexpr std::int64_t kUnderflowMagnitude = -324;
+
+// The general conversion of a nonzero item of the given decimal magnitude:
+// beyond the range of doubles the infinity or zero that it rounds to, within
+// it the item rewritten in the form from_chars takes.
 template <class Real>
-[[gnu::noinline]] Real convert_slowly(std::string_view t) {
+[[gnu::noinline]] Real convert_slowly(std::string_view t, bool negative, std::int64_t magnitude) {
+  if (magnitude >= kOverflowMagnitude || magnitude <= kUnderflowMagnitude) {
+    const Real beyond = magnitude > 0 ? std::numeric_limits<Real>::infinity() : Real{0};
+    return negative ? -beyond : beyond;
+  }
   std::string text;
   text.reserve(t.size());
   for (char c : t) {
@@ -216,7 +236,7 @@ template <class Real>
       if (rounds_to_float_safely(d)) return static_cast<float>(d);
     }
   }
-  return convert_slowly<Real>(token);
+  return convert_slowly<Real>(token, r.negative, decimal_magnitude(r));
 }
 
 // Converts `token` into `value`; false (and `value` untouched) when it is not a real.

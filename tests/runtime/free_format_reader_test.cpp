@@ -168,12 +168,27 @@ TEST(FreeFormatReaderTest, MixedTargetsEachConvertInTheirOwnType) {
   EXPECT_EQ(d, 0.1);  // not the widened single-precision value
 }
 
+// The item as C's strtof and strtod take it: D exponents written E.
+std::string in_c_form(std::string text) {
+  for (char& c : text) c = (c == 'D' || c == 'd') ? 'e' : c;
+  return text;
+}
+
+// The item itself when short, else its ends and its length.
+std::string trace_of(const std::string& text) {
+  if (text.size() <= 64) return text;
+  return text.substr(0, 24) + " ... " + text.substr(text.size() - 24) + " (" + std::to_string(text.size()) +
+         " characters)";
+}
+
 TEST(FreeFormatReaderTest, RealsAreCorrectlyRounded) {
   struct Case {
-    const char* text;
+    std::string text;
     float single;
     double dbl;
   };
+  constexpr double kDoubleInf = std::numeric_limits<double>::infinity();
+  const auto zeros = [](std::size_t n) { return std::string(n, '0'); };
   const Case cases[] = {
       // Halfway between two floats: ties to even; a hair beyond decides.
       {"16777217", 16777216.0f, 16777217.0},
@@ -193,11 +208,47 @@ TEST(FreeFormatReaderTest, RealsAreCorrectlyRounded) {
       {"123456789012345678901234567890", 1.2345679e29f, 1.2345678901234568e29},
       {"0.000000000000000000000000000000000001", 1e-36f, 1e-36},
       {"1d300", kInf, 1e300},
+      // The explicit exponent and the counts of digits and zeros before and
+      // after the point decide the magnitude together, however long each is.
+      {"0." + zeros(99999) + "1e1000000", kInf, kDoubleInf},  // 10^900000
+      {"0." + zeros(99998) + "1e1000000", kInf, kDoubleInf},
+      {"-0." + zeros(99999) + "1D1000000", -kInf, -kDoubleInf},
+      {"0." + zeros(99999) + "1e-1000000", 0.0f, 0.0},
+      {"-0." + zeros(99999) + "1d-1000000", -0.0f, -0.0},
+      {"0." + zeros(999999) + "1e1000000", 1.0f, 1.0},
+      {"-0." + zeros(999999) + "25D1000000", -2.5f, -2.5},
+      {"1" + zeros(999990) + "e-999990", 1.0f, 1.0},
+      {"1" + zeros(999999) + "E-1000000", 0.1f, 0.1},
+      {"1" + zeros(999990) + "d-1000000", 1e-10f, 1e-10},
+      {std::string(1000000, '9') + "e-1000000", 1.0f, 1.0},
+      {"-" + zeros(1000) + "1" + zeros(1000) + "." + zeros(1000) + "e-1000", -1.0f, -1.0},
+      // Exponents beyond every count of digits; leading zeros add nothing.
+      {"1e1" + zeros(30), kInf, kDoubleInf},
+      {"-1D-" + std::string(25, '9'), -0.0f, -0.0},
+      {"0." + zeros(1000000) + "1e1" + zeros(17), kInf, kDoubleInf},
+      {"1" + zeros(1000000) + "e-1" + zeros(17), 0.0f, 0.0},
+      {"0e" + std::string(25, '9'), 0.0f, 0.0},
+      {"-0.0E+" + std::string(25, '9'), -0.0f, -0.0},
+      {"1e" + zeros(1000) + "5", 1e5f, 1e5},
+      {"1.5d-" + zeros(50) + "3", 1.5e-3f, 1.5e-3},
+      // Next to the largest and the smallest doubles.
+      {"0." + zeros(1000) + "1e1309", kInf, 1e308},
+      {"0." + zeros(1000) + "1e1310", kInf, kDoubleInf},
+      {"2.5e-324", 0.0f, std::numeric_limits<double>::denorm_min()},
+      {"9.99e-325", 0.0f, 0.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_free_real(c.text), c.single);
-    EXPECT_EQ(parse_free_double(c.text), c.dbl);
+    SCOPED_TRACE(trace_of(c.text));
+    const std::optional<float> single = parse_free_real(c.text);
+    const std::optional<double> dbl = parse_free_double(c.text);
+    ASSERT_TRUE(single.has_value() && dbl.has_value());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*single), std::bit_cast<std::uint32_t>(c.single)) << *single;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*dbl), std::bit_cast<std::uint64_t>(c.dbl)) << *dbl;
+    const std::string c_form = in_c_form(c.text);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*single),
+              std::bit_cast<std::uint32_t>(std::strtof(c_form.c_str(), nullptr)));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*dbl),
+              std::bit_cast<std::uint64_t>(std::strtod(c_form.c_str(), nullptr)));
   }
 }
 
@@ -214,8 +265,7 @@ TEST(FreeFormatReaderTest, RealsAgreeWithTheCLibraryOnRandomDecimals) {
     const char letter = "EeDd"[gen() % 4];
     std::snprintf(text, sizeof text, "%s%llu%c%d", gen() % 2 ? "-" : "",
                   static_cast<unsigned long long>(mantissa), letter, exponent);
-    std::string c_form(text);
-    for (char& ch : c_form) ch = (ch == 'D' || ch == 'd') ? 'e' : ch;
+    const std::string c_form = in_c_form(text);
     SCOPED_TRACE(text);
     ASSERT_EQ(parse_free_real(text), std::strtof(c_form.c_str(), nullptr));
     ASSERT_EQ(parse_free_double(text), std::strtod(c_form.c_str(), nullptr));

@@ -40,9 +40,10 @@ std::vector<std::complex<float>> read_complex_series(const std::string& text) {
 TEST(TimeSeriesReaderTest, RealSamples) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     std::vector<float> values;
   };
+  const auto zeros = [](std::size_t n) { return std::string(n, '0'); };
   const Case cases[] = {
       {"one_value_a_line", "1\n2.5\n-3E2\n", {1.0f, 2.5f, -300.0f}},
       {"crlf_and_no_final_newline", "1\r\n 2\r\n3", {1.0f, 2.0f, 3.0f}},
@@ -57,6 +58,11 @@ TEST(TimeSeriesReaderTest, RealSamples) {
       {"ends_at_blank_then_comma", "1\n  , 2\n3\n", {1.0f}},
       {"repeat_gives_first_copy", "3*2.5\n4\n", {2.5f, 4.0f}},
       {"beyond_single_precision_is_infinite", "1e39\n-4E38\n3.4e38\n", {kInf, -kInf, 3.4e38f}},
+      // Lines of up to 1 MiB whose zeros and exponent balance or do not.
+      {"long_exponent_against_many_zeros",
+       "0." + zeros(99999) + "1e1000000\n-0." + zeros(99998) + "1D1000000\n0." + zeros(1048560) +
+           "1e1048561\n1" + zeros(1048560) + "d-1048561\n2\n",
+       {kInf, -kInf, 1.0f, 0.1f, 2.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
