@@ -62,16 +62,11 @@ float real_part(float x) { return x; }
 float real_part(std::complex<float> z) { return z.real(); }
 
 // The norm of a column or row part from its squared norm, summed in double.
-// The square is rounded to single before its root, as the method has it; where
-// that rounding overflows (norms above about 1.8e19, themselves representable
-// up to 3.4e38) the root is taken of the double sum instead, so that every
-// other result keeps its bits. The rounding cannot vanish here: the callers
-// treat squares of at most 1.0E-20 as zero before they take the root.
-float norm_of_square_sum(double sum) {
-  const float square = narrow(sum);
-  if (std::isinf(square) && !std::isinf(sum)) return narrow(checked_sqrt(sum));
-  return narrow(checked_sqrt(square));
-}
+// The square is rounded to single before its root, as the method has it,
+// except where that rounding overflows (norms above about 1.8e19). The
+// rounding cannot vanish here: the callers treat squares of at most 1.0E-20 as
+// zero before they take the root.
+float norm_of_square_sum(double sum) { return narrow(checked_sqrt(single_within_range(sum))); }
 
 // sqrt(a^2 + b^2) of two single-precision values, carried in double.
 float hypotenuse(float a, float b) {
@@ -243,20 +238,16 @@ class Decomposition {
   // Phase 2: the working diagonal and superdiagonal, the tolerance, and unit
   // columns in U and V.
   void set_start_values() {
-    float largest = 0.0f;
-    double wide_largest = 0.0;
+    double largest = 0.0;
     for (int k = 1; k <= n_; ++k) {
       sv(k) = d(k);
       t(k) = e(k);
-      const float sum = d(k) + e(k);
+      const double sum = static_cast<double>(d(k)) + e(k);
       if (sum >= largest) largest = sum;
-      const double wide_sum = static_cast<double>(d(k)) + e(k);
-      if (wide_sum >= wide_largest) wide_largest = wide_sum;
     }
-    // Where the single sum overflows (d(k) + e(k) above about 3.4e38), the
-    // tolerance comes from the double sum.
-    eps_ = std::isinf(largest) && !std::isinf(wide_largest) ? narrow(kRelativeAccuracy * wide_largest)
-                                                            : kRelativeAccuracy * largest;
+    // The largest d(k) + e(k) rounded to single, as the method has it, except
+    // where that overflows.
+    eps_ = narrow(kRelativeAccuracy * single_within_range(largest));
     for (int j = 1; j <= nl_; ++j) {
       for (int i = 1; i <= m_; ++i) u_(i, j) = T(0.0f);
       u_(j, j) = T(1.0f);
