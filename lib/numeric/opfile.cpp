@@ -1,5 +1,7 @@
 #include "numeric/opfile.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -18,6 +20,14 @@ bool is_output_status(std::string_view status) {
   return head == "NEW" || head == "new";
 }
 
+// The line that answers a name the open refused. An output name refused for
+// another reason than an existing file gets the system's reason.
+std::string refusal_line(bool output, const std::string& name, int error) {
+  if (!output) return "ERROR: Wrong filename !";
+  if (error == EEXIST) return "ERROR: Such filename already exists !";
+  return "ERROR: Cannot create file '" + name + "': " + std::strerror(error) + " !";
+}
+
 }  // namespace
 
 void OPFILE(int unit, std::string_view status) {
@@ -28,11 +38,13 @@ void OPFILE(int unit, std::string_view status) {
     const std::string answer = console().read_line(kNameLength);
     const std::size_t last = answer.find_last_not_of(' ');
     const std::string name = last == std::string::npos ? std::string() : answer.substr(0, last + 1);
+    errno = 0;
     if (auto file = TextFile::open(name, mode)) {
       units().connect(unit, std::move(file));
       return;
     }
-    console().record({output ? "ERROR: Such filename already exists !" : "ERROR: Wrong filename !"});
+    const int error = errno != 0 ? errno : ENOENT;
+    console().record({refusal_line(output, name, error)});
   }
 }
 

@@ -9,7 +9,9 @@ namespace libfile {
 // trailing blanks dropped) and connects the file to `unit`, asking again until
 // the open succeeds. `status` whose first three characters are "NEW" or "new"
 // creates a new file, which must not exist ("Output file name= ?",
-// "ERROR: Such filename already exists !"); any other text opens an existing
+// "ERROR: Such filename already exists !"; a name refused for another reason,
+// such as a missing folder, gets "ERROR: Cannot create file '<name>': <the
+// system's reason> !"); any other text opens an existing
 // file ("Input file name= ?", "ERROR: Wrong filename !"). The end of the
 // console input is a fatal error.
 void OPFILE(int unit, std::string_view status);

@@ -104,32 +104,36 @@ TEST_F(OpfileTest, TrailingBlanksAndCarriageReturnsAreNotPartOfTheName) {
   EXPECT_FALSE(std::filesystem::exists("fresh.dat    "));
 }
 
-TEST_F(OpfileTest, BadAnswersGiveTheModesErrorLineAndTheQuestionAgain) {
+TEST_F(OpfileTest, BadAnswersGiveTheirErrorLineAndTheQuestionAgain) {
   ASSERT_EQ(::mkdir("folder", 0755), 0);
   struct Case {
     const char* name;
     const char* status;
     const char* bad_answer;
     const char* good_answer;
+    const char* error;
   };
   const Case cases[] = {
-      {"missing_file", "OLD", "missing.dat", "existing.dat"},
-      {"empty_line_input", "OLD", "", "existing.dat"},
-      {"blank_line_input", "OLD", "     ", "existing.dat"},
-      {"directory_input", "OLD", "folder", "existing.dat"},
-      {"existing_file_output", "NEW", "existing.dat", "fresh.dat"},
-      {"empty_line_output", "NEW", "", "fresh.dat"},
-      {"directory_output", "NEW", "folder", "fresh.dat"},
-      {"missing_folder_output", "NEW", "nowhere/x.dat", "fresh.dat"},
+      {"missing_file", "OLD", "missing.dat", "existing.dat", kWrongName},
+      {"empty_line_input", "OLD", "", "existing.dat", kWrongName},
+      {"blank_line_input", "OLD", "     ", "existing.dat", kWrongName},
+      {"directory_input", "OLD", "folder", "existing.dat", kWrongName},
+      {"existing_file_output", "NEW", "existing.dat", "fresh.dat", kExists},
+      {"directory_output", "NEW", "folder", "fresh.dat", kExists},
+      {"empty_line_output", "NEW", "", "fresh.dat",
+       " ERROR: Cannot create file '': No such file or directory !\n"},
+      {"missing_folder_output", "NEW", "nowhere/x.dat", "fresh.dat",
+       " ERROR: Cannot create file 'nowhere/x.dat': No such file or directory !\n"},
+      {"file_as_folder_output", "NEW", "existing.dat/x.dat", "fresh.dat",
+       " ERROR: Cannot create file 'existing.dat/x.dat': Not a directory !\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove("fresh.dat");
     const bool output = std::string_view(c.status) == "NEW";
     const std::string question = output ? kOutputQuestion : kInputQuestion;
-    const std::string error = output ? kExists : kWrongName;
     const std::string answers = std::string(c.bad_answer) + "\n" + c.bad_answer + "\n" + c.good_answer + "\n";
-    EXPECT_EQ(dialogue(c.status, answers), question + error + question + error + question);
+    EXPECT_EQ(dialogue(c.status, answers), question + c.error + question + c.error + question);
     EXPECT_TRUE(units().is_connected(1));
     EXPECT_EQ(read_file("existing.dat"), "42\r\n");
     EXPECT_FALSE(std::filesystem::exists("nowhere"));
@@ -145,7 +149,9 @@ TEST_F(OpfileTest, EndOfConsoleInputIsAFatalError) {
     const std::string out = capture.output();
     const bool output = std::string_view(status) == "NEW";
     const std::string question = output ? kOutputQuestion : kInputQuestion;
-    EXPECT_EQ(out, question + (output ? kExists : kWrongName) + question);
+    const std::string error =
+        output ? " ERROR: Cannot create file 'missing/x.dat': No such file or directory !\n" : kWrongName;
+    EXPECT_EQ(out, question + error + question);
     EXPECT_FALSE(units().is_connected(1));
   }
 }

@@ -176,12 +176,15 @@ TEST(UlvaneDialogue, FileNamesAskedAgain) {
   ScratchFolder f;
   write_real_series(f, 100, 100);
   f.write("old.dat", "keep me\n");
-  const RunResult r = run_ulvane(f, "0\nmissing.dat\nx.dat\ny.dat\nold.dat\nout.dat\n100\n0\n0\n0\n");
+  const RunResult r =
+      run_ulvane(f, "0\nmissing.dat\nx.dat\ny.dat\nold.dat\nnodir/q.cp\nout.dat\n100\n0\n0\n0\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find(" Input file name= ?\n ERROR: Wrong filename !\n Input file name= ?\n"),
             std::string::npos);
   EXPECT_NE(
-      r.out.find(" Output file name= ?\n ERROR: Such filename already exists !\n Output file name= ?\n"),
+      r.out.find(
+          " Output file name= ?\n ERROR: Such filename already exists !\n Output file name= ?\n"
+          " ERROR: Cannot create file 'nodir/q.cp': No such file or directory !\n Output file name= ?\n"),
       std::string::npos);
   EXPECT_EQ(f.read("old.dat"), "keep me\n");
   EXPECT_EQ(spectra_test::crlf_records(f.read("out.dat")).size(), 128u);
