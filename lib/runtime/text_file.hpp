@@ -36,6 +36,9 @@ class TextFile {
 
   // Appends `text` and CR LF.
   void write_record(std::string_view text);
+  // A write_replace file: empties an existing file now instead of at the first
+  // record; throws FatalError when it cannot. Otherwise nothing.
+  void discard_old_contents();
   // Flushes and closes; throws FatalError when the data cannot be written.
   void close();
 
