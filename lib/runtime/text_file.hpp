@@ -16,8 +16,8 @@ class TextFile {
   enum class Mode {
     read_existing,  // the file must exist
     write_new,      // the file must not exist; created empty
-    write_replace,  // created when missing; an existing file keeps its contents
-                    // until the first record is written, then holds only new records
+    write_replace,  // created when missing; an existing file keeps its contents until the
+                    // first record is written (or discard_old_contents), then holds only new records
   };
 
   // Opens `path`; nullptr when the open fails.
