@@ -6,11 +6,10 @@
 #include <complex>
 
 #include "numeric/instruction_set.hpp"
+#include "series_limit.hpp"
 #include "window_workspace.hpp"
 
 namespace zelbor {
-
-constexpr int kMaxSeries = 10;
 
 // Lower triangle of the spectral matrix, S(j1, j2) for j2 <= j1 (counted from
 // 0), stored in single precision. Each S(j1, j2) is formed on its own, in the

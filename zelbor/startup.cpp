@@ -5,6 +5,7 @@
 #include "runtime/free_format_record.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/units.hpp"
+#include "series_limit.hpp"
 
 namespace zelbor {
 
@@ -81,7 +82,7 @@ SeriesSelection read_series_selection(TextFile& params, TextFile& output) {
     case libfile::ReadStatus::end_of_input:
       params.fail("end of file in the first record");
   }
-  if (s.nser < 2 || s.nser > 10) {
+  if (s.nser < 2 || s.nser > kMaxSeries) {
     report_error(output, {free_format_record({"Number of the series must be:"}),
                           free_format_record({" 2 <= Nser <= 10 !"})});
   }

@@ -21,7 +21,8 @@ struct SeriesSelection {
 void write_opening_lines();
 
 // Opens "Zelbor_out.dat" in the current directory as a connected unit, so that
-// every way the run ends closes it. A failure is fatal.
+// every way the run ends closes it. A failure is fatal. An existing file keeps
+// its contents until an error report is written or the windows begin.
 libfile::TextFile& open_output_file();
 
 // Opens "zelbor.inp" (else "Zelbor.inp") in the current directory. When neither

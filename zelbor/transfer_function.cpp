@@ -5,7 +5,6 @@
 #include <complex>
 #include <cstddef>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 #include "numeric/cholesky_batch.hpp"
@@ -14,6 +13,7 @@
 #include "numeric/outlier_clipping_batch.hpp"
 #include "numeric/period_band.hpp"
 #include "runtime/termination.hpp"
+#include "series_limit.hpp"
 #include "spectral_matrix.hpp"
 
 namespace zelbor {
@@ -40,14 +40,6 @@ void difference_and_centre(std::span<float> v, int leng) {
   for (int i = 0; i < leng - 1; ++i) {
     for (int r = 0; r < L; ++r) v[at(i, r)] = static_cast<float>(v[at(i, r)] - mean[r]);
   }
-}
-
-// Calls f(std::integral_constant<int, L>{}) with L the workspace's lane count (8 or 16).
-template <class F>
-void with_lane_count(const WindowWorkspace& ws, F&& f) {
-  static_assert(kMaxSeries <= libfile::kClipLanes);
-  if (ws.lane_count() == 8) return f(std::integral_constant<int, 8>{});
-  f(std::integral_constant<int, libfile::kClipLanes>{});
 }
 
 void apply_taper(std::span<float> w, int leng, const std::vector<float>& taper) {
@@ -85,7 +77,7 @@ void clean_rows_in_lanes(const WindowPlan& plan, WindowWorkspace& ws) {
 // First differences, mean removed, outliers clipped: the same values either way.
 void clean_rows(const WindowPlan& plan, WindowWorkspace& ws) {
   if (ws.lane_count() == 0) return clean_rows_in_place(plan, ws);
-  with_lane_count(ws, [&](auto lanes) { clean_rows_in_lanes<lanes()>(plan, ws); });
+  libfile::with_clip_lanes(ws.lane_count(), [&](auto lanes) { clean_rows_in_lanes<lanes()>(plan, ws); });
 }
 
 // Samples 0..leng-1 of the cleaned row into `to`.
@@ -95,7 +87,7 @@ void copy_cleaned_row(WindowWorkspace& ws, int row, int leng, std::span<float> t
     return;
   }
   const std::span<const float> v = ws.lanes();
-  with_lane_count(ws, [&](auto lanes) {
+  libfile::with_clip_lanes(ws.lane_count(), [&](auto lanes) {
     for (int i = 0; i < leng; ++i) to[i] = v[libfile::lane_offset(static_cast<std::size_t>(i), lanes(), row)];
   });
 }

@@ -2,7 +2,11 @@
 
 #include <cstddef>
 
+#include "series_limit.hpp"
+
 namespace zelbor {
+
+static_assert(kMaxSeries <= libfile::kClipLanes, "clip_lane_count must hold every series");
 
 WindowWorkspace::WindowWorkspace(int nser, int ncomp, const WindowPlan& plan)
     : nser_(nser),

@@ -46,6 +46,9 @@ void zelbor_main() {
   const WindowPlan plan = plan_windows(record, tabulation.samples, ask_period_bands());
   announce_windows(plan.nwin);
   WindowWorkspace ws(selection.nser, selection.ncomp, plan);
+  // From the first window on the output holds this run's records only: none
+  // when the first window stops.
+  output.discard_old_contents();
   for (int k = 1;; ++k) {
     const std::int64_t first_sample = 1 + static_cast<std::int64_t>(k - 1) * plan.lshift;
     ws.read_window(tabulation.table, first_sample);

@@ -110,73 +110,79 @@ template <int L, int W>
   }
 }
 
-using ClipFn = void (*)(float*, int, int, int, ClipCount);
+// A kernel for L lanes: values, n, passes, count.
+using ClipFn = void (*)(float*, int, int, ClipCount);
 
 // clip_outliers on the rows copied out of the lanes and back.
-void clip_scalar(float* v, int lanes, int n, int passes, ClipCount count) {
+template <int L>
+void clip_scalar(float* v, int n, int passes, ClipCount count) {
   const auto len = static_cast<std::size_t>(n > 0 ? n : 0);
-  std::vector<float> rows(len * static_cast<std::size_t>(lanes));
-  std::array<float*, kClipLanes> starts{};
-  for (int r = 0; r < lanes; ++r) {
+  std::vector<float> rows(len * L);
+  std::array<float*, L> starts{};
+  for (int r = 0; r < L; ++r) {
     starts[r] = rows.data() + static_cast<std::size_t>(r) * len;
-    for (std::size_t i = 0; i < len; ++i) starts[r][i] = v[lane_offset(i, lanes, r)];
+    for (std::size_t i = 0; i < len; ++i) starts[r][i] = v[lane_offset(i, L, r)];
   }
-  clip_outliers(std::span<float* const>(starts.data(), static_cast<std::size_t>(lanes)), n, passes, count);
-  for (int r = 0; r < lanes; ++r) {
-    for (std::size_t i = 0; i < len; ++i) v[lane_offset(i, lanes, r)] = starts[r][i];
+  clip_outliers(starts, n, passes, count);
+  for (int r = 0; r < L; ++r) {
+    for (std::size_t i = 0; i < len; ++i) v[lane_offset(i, L, r)] = starts[r][i];
   }
 }
 
+// The vector kernels differ only in the width W of their vectors of doubles
+// and in the instruction set each is compiled for.
 #if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2")]] void clip_avx2(float* v, int lanes, int n, int passes, ClipCount count) {
-  const double divisor = clip_divisor(n, count);
-  if (lanes == 8) return clip_lanes<8, 4>(v, n, passes, divisor);
-  clip_lanes<kClipLanes, 4>(v, n, passes, divisor);
+template <int L>
+[[gnu::target("avx2")]] void clip_avx2(float* v, int n, int passes, ClipCount count) {
+  clip_lanes<L, 4>(v, n, passes, clip_divisor(n, count));
 }
-[[gnu::target("avx512f")]] void clip_avx512(float* v, int lanes, int n, int passes, ClipCount count) {
-  const double divisor = clip_divisor(n, count);
-  if (lanes == 8) return clip_lanes<8, 8>(v, n, passes, divisor);
-  clip_lanes<kClipLanes, 8>(v, n, passes, divisor);
+template <int L>
+[[gnu::target("avx512f")]] void clip_avx512(float* v, int n, int passes, ClipCount count) {
+  clip_lanes<L, 8>(v, n, passes, clip_divisor(n, count));
 }
 #endif
 
+template <int L>
 ClipFn kernel_for(InstructionSet set) {
   switch (set) {
 #if defined(__x86_64__) && defined(__GNUC__)
     case InstructionSet::avx512:
-      return clip_avx512;
+      return clip_avx512<L>;
     case InstructionSet::avx2:
-      return clip_avx2;
+      return clip_avx2<L>;
 #endif
     default:
-      return clip_scalar;
+      return clip_scalar<L>;
   }
 }
 
-void check_arguments(std::span<float> values, int lanes, int n) {
-  if (lanes != 8 && lanes != kClipLanes) {
-    throw FatalError("Fatal error: clip_outliers_batch: " + std::to_string(lanes) +
-                     " lanes (8 or 16 expected)");
-  }
-  if (n > 0 && values.size() / static_cast<std::size_t>(lanes) < static_cast<std::size_t>(n)) {
-    throw FatalError("Fatal error: clip_outliers_batch: fewer than " + std::to_string(n) +
-                     " values per lane");
-  }
+// clip_outliers_batch in `set`, one the processor runs.
+void clip_in(InstructionSet set, std::span<float> values, int lanes, int n, int passes, ClipCount count) {
+  with_clip_lanes(lanes, [&](auto l) {
+    if (n > 0 && values.size() / l() < static_cast<std::size_t>(n)) {
+      throw FatalError("Fatal error: clip_outliers_batch: fewer than " + std::to_string(n) +
+                       " values per lane");
+    }
+    kernel_for<l()>(set)(values.data(), n, passes, count);
+  });
 }
 
 }  // namespace
 
+void detail::refuse_lane_count(int lanes) {
+  throw FatalError("Fatal error: clip_outliers_batch: " + std::to_string(lanes) +
+                   " lanes (8 or 16 expected)");
+}
+
 void clip_outliers_batch(std::span<float> values, int lanes, int n, int passes, ClipCount count) {
-  static const ClipFn clip = kernel_for(widest_instruction_set());
-  check_arguments(values, lanes, n);
-  clip(values.data(), lanes, n, passes, count);
+  static const InstructionSet widest = widest_instruction_set();
+  clip_in(widest, values, lanes, n, passes, count);
 }
 
 bool detail::clip_outliers_batch_on(InstructionSet set, std::span<float> values, int lanes, int n, int passes,
                                     ClipCount count) {
   if (!processor_has(set)) return false;
-  check_arguments(values, lanes, n);
-  kernel_for(set)(values.data(), lanes, n, passes, count);
+  clip_in(set, values, lanes, n, passes, count);
   return true;
 }
 

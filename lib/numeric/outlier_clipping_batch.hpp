@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "numeric/instruction_set.hpp"
 #include "numeric/outlier_clipping.hpp"
@@ -16,9 +17,23 @@ namespace libfile {
 constexpr int kClipLanes = 16;
 
 // The lane count for `rows` rows (1..kClipLanes): 8 for up to eight rows,
-// else 16. (A few rows cost less cleaned in place by clip_outliers than
-// copied into lanes.)
+// else 16; these two are the only counts a call takes. (A few rows cost less
+// cleaned in place by clip_outliers than copied into lanes.)
 constexpr int clip_lane_count(int rows) { return rows <= 8 ? 8 : kClipLanes; }
+
+namespace detail {
+// Throws FatalError: `lanes` is not a lane count of clip_lane_count.
+[[noreturn]] void refuse_lane_count(int lanes);
+}  // namespace detail
+
+// Calls f(std::integral_constant<int, L>{}) with L = `lanes`, a count of
+// clip_lane_count; any other count is refused with FatalError.
+template <class F>
+decltype(auto) with_clip_lanes(int lanes, F&& f) {
+  if (lanes == 8) return f(std::integral_constant<int, 8>{});
+  if (lanes == kClipLanes) return f(std::integral_constant<int, kClipLanes>{});
+  detail::refuse_lane_count(lanes);
+}
 
 // Position of value i (counted from 0) of row r among `lanes` rows side by
 // side, in 64-bit arithmetic: i * lanes + r.

@@ -83,12 +83,15 @@ void TextFile::write_record(std::string_view text) {
   if (out_.size() >= kWriteBuffer) flush();
 }
 
+void TextFile::discard_old_contents() {
+  if (!truncate_pending_) return;
+  if (::ftruncate(fd_, 0) != 0) fail(std::string("cannot truncate: ") + std::strerror(errno));
+  truncate_pending_ = false;
+}
+
 void TextFile::flush() {
   if (out_.empty()) return;
-  if (truncate_pending_) {
-    if (::ftruncate(fd_, 0) != 0) fail(std::string("cannot truncate: ") + std::strerror(errno));
-    truncate_pending_ = false;
-  }
+  discard_old_contents();
   std::string_view rest = out_;
   while (!rest.empty()) {
     const ssize_t n = ::write(fd_, rest.data(), rest.size());

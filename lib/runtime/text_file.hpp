@@ -16,8 +16,8 @@ class TextFile {
   enum class Mode {
     read_existing,  // the file must exist
     write_new,      // the file must not exist; created empty
-    write_replace,  // created when missing; an existing file keeps its contents
-                    // until the first record is written, then holds only new records
+    write_replace,  // created when missing; an existing file keeps its contents until the
+                    // first record is written (or discard_old_contents), then holds only new records
   };
 
   // Opens `path`; nullptr when the open fails.
@@ -36,6 +36,9 @@ class TextFile {
 
   // Appends `text` and CR LF.
   void write_record(std::string_view text);
+  // A write_replace file: empties an existing file now instead of at the first
+  // record; throws FatalError when it cannot. Otherwise nothing.
+  void discard_old_contents();
   // Flushes and closes; throws FatalError when the data cannot be written.
   void close();
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -170,6 +171,49 @@ TEST(ZelborStop, LaterWindowKeepsTheSharesOfEarlierOnes) {
   const std::vector<long> numbers = sample_numbers(f.read("Zelbor_out.dat"));
   ASSERT_EQ(numbers.size(), 600u);
   for (long i = 0; i < 600; ++i) ASSERT_EQ(numbers[i], i + 1);
+}
+
+// An earlier run's output is gone once the windows begin, however the run
+// ends: the file holds this run's records only, none when the first window
+// ends it.
+TEST(ZelborStop, OutputOfAnEarlierRunIsGoneOnceTheWindowsBegin) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<double>&)> spoil;  // applied to the predictor's 1000 samples
+    int exit_code;
+    const char* console_end;
+    long records;
+  };
+  const auto straight_line = [](std::vector<double>& p) {
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = 3.0 + 0.5 * static_cast<double>(i + 1);
+  };
+  const auto constant_from_400 = [](std::vector<double>& p) { std::fill(p.begin() + 400, p.end(), 0.25); };
+  const auto not_a_number_at_100 = [](std::vector<double>& p) { p[99] = std::nan(""); };
+  const Case cases[] = {
+      {"first_window_degenerates", straight_line, 0, "\nSpectral matrix degenerates.\n", 0},
+      {"third_window_degenerates", constant_from_400, 0, "\nSpectral matrix degenerates.\n", 600},
+      {"not_a_number_in_the_first_window", not_a_number_at_100, 3, "\n  \n", 0},
+      {"run_completes", [](std::vector<double>&) {}, 0, kStop.c_str(), 900},
+  };
+  std::string earlier;
+  for (int r = 1; r <= 4096; ++r) earlier += "    1.00000    \r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder f;
+    write_numbered_series(f, 1000);
+    std::vector<double> predictor = uniform_noise(1000, 3);
+    c.spoil(predictor);
+    f.write("b.txt", series_text(predictor, kSevenDigits));
+    f.write("zelbor.inp", parameter_file(2, 1, {"a.txt", "b.txt"}, 300, 300));
+    f.write("Zelbor_out.dat", earlier);
+    const RunResult r = run_zelbor(f, "0\n");
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(r.out.ends_with(c.console_end)) << r.out;
+    const std::vector<long> numbers = sample_numbers(f.read("Zelbor_out.dat"));
+    EXPECT_EQ(static_cast<long>(numbers.size()), c.records);
+    if (static_cast<long>(numbers.size()) != c.records) continue;
+    for (long i = 0; i < c.records; ++i) ASSERT_EQ(numbers[i], i + 1) << "record " << i + 1;
+  }
 }
 
 // Series 1 numbered 1..n, one value a line, with `edit` applied to its lines.

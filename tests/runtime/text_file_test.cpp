@@ -80,6 +80,23 @@ TEST(TextFileTest, WriteReplaceKeepsOldContentsUntilTheFirstRecord) {
   EXPECT_EQ(read_file(path), "new\r\n");
 }
 
+TEST(TextFileTest, DiscardOldContentsEmptiesAWriteReplaceFileAtOnce) {
+  ScratchFolder dir;
+  const std::string path = dir.file("Zelbor_out.dat");
+  write_file(path, "old line one\r\nold line two\r\n");
+  auto file = TextFile::open(path, Mode::write_replace);
+  ASSERT_NE(file, nullptr);
+  file->discard_old_contents();
+  EXPECT_EQ(read_file(path), "");
+  file->write_record("new");
+  file->close();
+  EXPECT_EQ(read_file(path), "new\r\n");
+  // A device cannot be emptied.
+  auto device = TextFile::open_or_fail("/dev/full", Mode::write_replace);
+  const std::string what = fatal_error_text([&] { device->discard_old_contents(); });
+  EXPECT_NE(what.find("/dev/full"), std::string::npos) << what;
+}
+
 TEST(TextFileTest, WriteReplaceCreatesAMissingFile) {
   ScratchFolder dir;
   const std::string path = dir.file("fresh.dat");
