@@ -32,29 +32,70 @@ class ColumnMajor {
 
 std::size_t square(int n) { return static_cast<std::size_t>(n) * static_cast<std::size_t>(n); }
 
-// The elimination stores every element in single precision and notes whether
-// a finite value left the normal single range on the way (an overflow, or a
-// non-zero value rounded to a subnormal or to zero).
+// The elimination in single precision. It notes when a stored value leaves
+// the normal single range: a pivot that is not finite, or a value that
+// overflows or is rounded to a subnormal or to zero. Ratios to the pivot, where
+// rows of far apart scales show first, are always watched; the updates of the
+// other columns only for a matrix with elements beyond 2^-60..2^60, since the
+// watch costs their loop its speed. Overflows elsewhere leave values that are
+// not finite in the result.
 class SingleStore {
  public:
   using Element = float;
+  explicit SingleStore(bool watch_updates) : watch_updates_(watch_updates) {}
+  double reciprocal(float pivot) {
+    left_range_ |= !std::isfinite(pivot);
+    return 1.0 / pivot;
+  }
+  // A ratio of the pivot column.
   float operator()(double x) {
-    const float stored = static_cast<float>(x);
-    left_range_ |= (std::isinf(stored) && std::isfinite(x)) ||
-                   (x != 0.0 && std::abs(x) < std::numeric_limits<float>::min());
-    return stored;
+    left_range_ |= leaves_range(x);
+    return static_cast<float>(x);
+  }
+  // target(i) := target(i) - f pivot(i), i = 1..n.
+  void subtract(float* target, const float* pivot, double f, int n) {
+    if (!watch_updates_) {
+      for (int i = 0; i < n; ++i) target[i] = static_cast<float>(target[i] - f * pivot[i]);
+      return;
+    }
+    bool left = false;
+    for (int i = 0; i < n; ++i) {
+      const double x = target[i] - f * pivot[i];
+      target[i] = static_cast<float>(x);
+      left |= leaves_range(x);
+    }
+    left_range_ |= left;
   }
   bool left_range() const { return left_range_; }
 
  private:
+  // The smallest magnitude that rounds to an infinity in single precision.
+  static constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+  static bool leaves_range(double x) {
+    const double magnitude = std::abs(x);
+    return (magnitude >= kRoundsToInfinity) | ((magnitude < std::numeric_limits<float>::min()) & (x != 0.0));
+  }
+  bool watch_updates_;
   bool left_range_ = false;
 };
+
+// True when a non-zero element lies outside 2^-60..2^60.
+bool has_extreme_elements(std::span<const float> a) {
+  return std::any_of(a.begin(), a.end(), [](float x) {
+    const float magnitude = std::abs(x);
+    return magnitude != 0.0f && (magnitude < 0x1p-60f || magnitude > 0x1p60f);
+  });
+}
 
 // The same roundings to single precision with the exponent of double: the
 // elimination as it would run on a single range without limits.
 struct WideStore {
   using Element = double;
+  static double reciprocal(double pivot) { return 1.0 / pivot; }
   double operator()(double x) const { return single_mantissa(x); }
+  static void subtract(double* target, const double* pivot, double f, int n) {
+    for (int i = 0; i < n; ++i) target[i] = single_mantissa(target[i] - f * pivot[i]);
+  }
 };
 
 // The column J >= k with the largest |A(k, J)|, the leftmost among equals; 0
@@ -86,14 +127,14 @@ void swap_rows(const ColumnMajor<Element>& a, int n, int i1, int i2) {
 // One Gauss-Jordan step on the pivot A(k, k).
 template <class Store>
 void eliminate(const ColumnMajor<typename Store::Element>& a, int n, int k, Store& store) {
-  const double reciprocal = 1.0 / a(k, k);
+  const double reciprocal = store.reciprocal(a(k, k));
   a(k, k) = 1;
   for (int i = 1; i <= n; ++i) a(i, k) = store(a(i, k) * reciprocal);
   for (int j = 1; j <= n; ++j) {
     if (j == k) continue;
     const double f = a(k, j);
     a(k, j) = 0;
-    for (int i = 1; i <= n; ++i) a(i, j) = store(a(i, j) - f * a(i, k));
+    store.subtract(&a(1, j), &a(1, k), f, n);
   }
 }
 
@@ -131,16 +172,17 @@ bool all_finite(std::span<const float> a) {
 }
 
 // Inverts the n x n matrix (n >= 1) into result, which must not overlap it;
-// returns the steps completed. When a finite matrix makes a stored value
-// leave the single range (rows of very different scales), the elimination is
-// run again from the matrix in double's range with the same roundings and its
-// result rounded into result; every other matrix keeps the single-precision run.
+// returns the steps completed. When a finite matrix makes a pivot column leave
+// the single range (rows of far apart scales) or gives values that are not
+// finite, the elimination is run again from the matrix in double's range with
+// the same roundings and its result rounded into result; every other matrix
+// keeps the single-precision run, which that run repeats bit for bit.
 int invert(std::span<const float> matrix, std::span<float> result, int n, std::span<int> columns) {
   matrix = matrix.first(square(n));
   std::copy(matrix.begin(), matrix.end(), result.begin());
-  SingleStore single;
+  SingleStore single(has_extreme_elements(matrix));
   const int steps = gauss_jordan(ColumnMajor<float>(result, n), n, columns, single);
-  if (!single.left_range() || !all_finite(matrix)) return steps;
+  if ((!single.left_range() && all_finite(result)) || !all_finite(matrix)) return steps;
   std::vector<double> wide(matrix.begin(), matrix.end());
   WideStore store;
   const int wide_steps = gauss_jordan(ColumnMajor<double>(wide, n), n, columns, store);

@@ -24,7 +24,8 @@ namespace libfile {
 // (rows of far apart scales), the elimination is run again from the given
 // matrix in double's exponent range with the same single-precision roundings,
 // and the result rounded to single: row i scaled by 2^e scales column i of the
-// inverse by 2^-e exactly. This takes a copy of the matrix at each call.
+// inverse by 2^-e exactly. Every other matrix keeps the single-precision run.
+// This takes a copy of the matrix at each call.
 // An order above 2^30 and arrays too short for n are refused with FatalError.
 void INVRSM(std::span<float> a, int& n, std::span<int> columns);
 
