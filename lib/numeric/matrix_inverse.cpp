@@ -172,11 +172,11 @@ bool all_finite(std::span<const float> a) {
 }
 
 // Inverts the n x n matrix (n >= 1) into result, which must not overlap it;
-// returns the steps completed. When a finite matrix makes a pivot column leave
-// the single range (rows of far apart scales) or gives values that are not
+// returns the steps completed. When a finite matrix makes a watched value
+// leave the single range (see SingleStore) or gives values that are not
 // finite, the elimination is run again from the matrix in double's range with
-// the same roundings and its result rounded into result; every other matrix
-// keeps the single-precision run, which that run repeats bit for bit.
+// the same roundings and its result rounded into result. Every other matrix
+// keeps the single-precision run, whose bits the run in double would repeat.
 int invert(std::span<const float> matrix, std::span<float> result, int n, std::span<int> columns) {
   matrix = matrix.first(square(n));
   std::copy(matrix.begin(), matrix.end(), result.begin());
