@@ -39,13 +39,14 @@ std::vector<double> scaled_abscissae(std::span<const double> x) {
 
 // The power of two that brings the largest ordinate to [1, 2) when it lies
 // outside 2^-512..2^512, where sums of products with the basis could leave the
-// range of double; 1 otherwise (and for ordinates all zero or not finite).
+// range of double (at most 2^1023, for subnormal ordinates); 1 otherwise (and
+// for ordinates all zero or not finite).
 double ordinate_scale(std::span<const double> y) {
   double largest = 0.0;
   for (const double v : y) largest = std::max(largest, std::abs(v));
   constexpr double kLow = 0x1p-512, kHigh = 0x1p512;
   if (!std::isfinite(largest) || largest == 0.0 || (largest >= kLow && largest <= kHigh)) return 1.0;
-  return std::ldexp(1.0, -std::ilogb(largest));
+  return std::ldexp(1.0, std::min(-std::ilogb(largest), 1023));
 }
 
 // m(k, i) = u(i)^(k-1), k = 1..degree+1, with m(1, i) = 1 exactly.
