@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "numeric/matrix_inverse.hpp"
+#include "numeric/single_mantissa.hpp"
 #include "numeric/single_precision_pi.hpp"
 #include "runtime/termination.hpp"
 
@@ -50,6 +52,15 @@ void check_arguments(int k, int n, int l, std::size_t data_size, std::size_t res
   if (!problem.empty()) throw FatalError("Fatal error: INVSPMATR: " + problem);
 }
 
+// sum / l, the sum rounded to single precision first. A sum beyond the single
+// range keeps its exponent, so that a covariance within the range is not lost
+// to the overflow of its sum.
+float covariance(double sum, int l) {
+  const float rounded = static_cast<float>(sum);
+  if (!std::isinf(rounded) || std::isinf(sum)) return rounded / static_cast<float>(l);
+  return static_cast<float>(single_mantissa(sum) / static_cast<float>(l));
+}
+
 // R_m(i, j) = (1/l) sum_{t=m+1..l} x(i, t) x(j, t-m): the sum rounded to single,
 // then divided by l and rounded again.
 Filters lagged_covariances(int k, int n, int l, std::span<const float> data) {
@@ -64,7 +75,7 @@ Filters lagged_covariances(int k, int n, int l, std::span<const float> data) {
       for (int j = 1; j <= n; ++j) {
         double s = 0.0;
         for (int t = m + 1; t <= l; ++t) s += static_cast<double>(x(i, t)) * x(j, t - m);
-        rm(i, j) = static_cast<float>(s) / static_cast<float>(l);
+        rm(i, j) = covariance(s, l);
       }
     }
     r.push_back(std::move(rm));
@@ -206,6 +217,9 @@ void hermitian_form(int n, const std::vector<cfloat>& aw, const Square& vinv, st
 void INVSPMATR(int k, int n, int l, std::span<const float> data, float omega, std::span<cfloat> result) {
   // A not-a-number passes this check and spoils every element of the result.
   if (omega <= 0.0f || omega >= kPiSingle) stop("Wrong frequency value !");
+  refuse_beyond_length_limit("INVSPMATR", "order", k);
+  refuse_beyond_length_limit("INVSPMATR", "channel count", n);
+  refuse_beyond_length_limit("INVSPMATR", "sample count", l);
   check_arguments(k, n, l, data.size(), result.size());
   const Filters r = lagged_covariances(k, n, l, data);
   Square v = r[0], u = r[0];

@@ -12,8 +12,8 @@ namespace libfile {
 //   result = 2 pi A(w)^H V^-1 A(w),  A(w) = I + sum_k A_k exp(-i k w),
 // the inverse of the model's spectral density matrix at the angular
 // frequency w.
-// k: the model order, at least 1; n: the channels, at least 1; l: the samples,
-//    at least 0 (l = 0 makes every element a not-a-number).
+// k: the model order, 1..2^30; n: the channels, 1..2^30; l: the samples,
+//    0..2^30 (l = 0 makes every element a not-a-number).
 // data: n * l values (in), value of series i at instant t at index
 //    (i-1) + (t-1) n.
 // omega: radians per sample; unless 0 < omega < pi (pi in single precision)
@@ -21,9 +21,11 @@ namespace libfile {
 // result: n * n complex values (out), element (a, b) at index (a-1) + (b-1) n;
 //    Hermitian, element (b, a) the exact conjugate of element (a, b).
 // A degenerate error covariance writes the line of MATRINV and the result is
-// meaningless. Sums in double, every stored matrix element in single.
-// Orders or channel counts below 1, a negative sample count and arrays too
-// short are refused with FatalError.
+// meaningless. Sums in double, every stored matrix element in single; a
+// covariance's sum beyond the single range keeps its exponent until it is
+// divided by l.
+// Counts outside the ranges above and arrays too short are refused with
+// FatalError.
 void INVSPMATR(int k, int n, int l, std::span<const float> data, float omega,
                std::span<std::complex<float>> result);
 

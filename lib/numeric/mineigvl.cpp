@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numeric/hermtoep.hpp"
+#include "numeric/single_mantissa.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
@@ -64,7 +65,9 @@ void MINEIGVL(int m, float t0, std::span<const cfloat> t, float eps, float& eige
       sum_y += yr * yr + yi * yi;
       sum_yv += yr * v[j].real() + yi * v[j].imag();
     }
-    const float sy = static_cast<float>(sum_y), syv = static_cast<float>(sum_yv);
+    // Both sums rounded to single precision, keeping their exponent where the
+    // single range ends: |y|^2 reaches far beyond it when the eigenvalue does not.
+    const double sy = single_mantissa(sum_y), syv = single_mantissa(sum_yv);
     const double reciprocal = 1.0 / sy;
     const double value = syv * reciprocal;
     eigenvalue = static_cast<float>(value);

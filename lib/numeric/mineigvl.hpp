@@ -21,6 +21,9 @@ inline constexpr int kMineigvlMaxIterations = 10000;
 // Stops the program with "Matrix degenerates !" when HERMTOEP fails (m < 1
 // included), and with a message of its own after kMineigvlMaxIterations
 // iterations without convergence. Not reentrant.
+// The sums |y|^2 and Re(y . v) of each iteration are rounded to single
+// precision keeping their exponent, so that c T gives c times the eigenvalue
+// of T for every c that keeps the lags and the eigenvalue in the normal range.
 // Arrays too short for m are refused with FatalError.
 void MINEIGVL(int m, float t0, std::span<const std::complex<float>> t, float eps, float& eigenvalue,
               std::span<std::complex<float>> v, int& status);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -213,6 +214,50 @@ TEST(Invspmatr, IdenticalSeriesReportADegenerateMatrixAndReturn) {
   const std::string out = console.output();
   EXPECT_NE(out.find(" ATTENSION: MATRIX DEGENERATES !\n"), std::string::npos);
   EXPECT_EQ(result[1], std::conj(result[2]));
+}
+
+// Data scaled by 2^k give the result scaled by 2^-2k, bit for bit, as long as
+// data and result stay in the normal range: at the top the sums of 4096
+// products of each covariance lie beyond the single range, the covariances not.
+// The imaginary parts of the diagonal are rounding noise (of the order of
+// 2^-30 of the element) and left out.
+TEST(Invspmatr, PowerOfTwoScalingOfTheDataScalesTheResultExactly) {
+  const double phi[4] = {0.5, 0.2, -0.3, 0.4}, chol[4] = {1.0, 0.0, 0.5, 0.8};
+  std::mt19937 rng(2108);
+  const int l = 4096;
+  const std::vector<float> data = simulate_var1(phi, chol, l, rng);
+  std::vector<cfloat> reference(4), result(4);
+  INVSPMATR(2, 2, l, data, 1.0f, reference);
+  for (int k = -56; k <= 60; ++k) {
+    std::vector<float> scaled;
+    for (const float v : data) scaled.push_back(std::ldexp(v, k));
+    INVSPMATR(2, 2, l, scaled, 1.0f, result);
+    for (std::size_t i = 0; i < 4; ++i) {
+      ASSERT_EQ(result[i].real(), std::ldexp(reference[i].real(), -2 * k)) << "2^" << k << ", element " << i;
+      if (i % 3 != 0) {
+        ASSERT_EQ(result[i].imag(), std::ldexp(reference[i].imag(), -2 * k))
+            << "2^" << k << ", element " << i;
+      }
+    }
+  }
+}
+
+TEST(Invspmatr, CountsAboveTheLengthLimitAreRefused) {
+  const std::vector<float> data(8, 1.0f);
+  for (const int big : {(1 << 30) + 1, INT_MAX}) {
+    const std::string above = " = " + std::to_string(big) + " is above 2^30";
+    struct Case {
+      const char* name;
+      int k, n, l;
+    };
+    for (const Case& c :
+         {Case{"order", big, 1, 8}, Case{"channel count", 1, big, 8}, Case{"sample count", 1, 1, big}}) {
+      std::vector<cfloat> r(1, cfloat(-1.0f, -1.0f));
+      EXPECT_EQ(test_support::fatal_error_text([&] { INVSPMATR(c.k, c.n, c.l, data, 1.0f, r); }),
+                std::string("Fatal error: INVSPMATR: ") + c.name + above);
+      EXPECT_EQ(r[0], cfloat(-1.0f, -1.0f)) << c.name;
+    }
+  }
 }
 
 TEST(Invspmatr, ArgumentsOutsideTheDomainAreRefused) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -13,10 +15,12 @@
 #include "runtime/console.hpp"
 #include "runtime/termination.hpp"
 #include "support/console_capture.hpp"
+#include "support/refusals.hpp"
 
 namespace {
 
 using test_support::ConsoleCapture;
+using test_support::fatal_error_text;
 
 using libfile::INVRSM;
 using libfile::MATRINV;
@@ -184,6 +188,114 @@ TEST(Invrsm, ShortArraysAreRefused) {
   int order = 3;
   EXPECT_THROW(INVRSM(a8, order, c3), libfile::FatalError);
   EXPECT_THROW(INVRSM(a9, order, c2), libfile::FatalError);
+}
+
+// A random matrix with a dominant diagonal: well conditioned, its inverse of
+// the order of 1/4.
+std::vector<float> well_conditioned(int n, std::mt19937& rng) {
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> a(static_cast<std::size_t>(n * n));
+  for (float& e : a) e = u(rng);
+  for (int i = 0; i < n; ++i) a[static_cast<std::size_t>(i + i * n)] += u(rng) < 0.0f ? -4.0f : 4.0f;
+  return a;
+}
+
+// Scaling row i of a regular matrix by 2^e(i) scales column i of its inverse
+// by 2^-e(i), bit for bit, however far the rows' scales lie apart, as long as
+// the matrix and its inverse stay in the normal range; the whole matrix
+// scaled by 2^k gives the inverse scaled by 2^-k.
+TEST(Matrinv, PowerOfTwoScalingOfTheRowsScalesTheInverseExactly) {
+  struct Case {
+    const char* name;
+    std::function<int(int row, std::mt19937&)> exponent;
+  };
+  const Case cases[] = {
+      {"rows 2^-120..2^120", [](int, std::mt19937& rng) { return static_cast<int>(rng() % 241) - 120; }},
+      {"whole matrix 2^-120", [](int, std::mt19937&) { return -120; }},
+      {"whole matrix 2^120", [](int, std::mt19937&) { return 120; }},
+      {"alternate rows 2^100 and 2^-100", [](int row, std::mt19937&) { return row % 2 == 0 ? 100 : -100; }},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(1107);
+    for (int trial = 0; trial < 40; ++trial) {
+      const int n = 2 + trial % 11;
+      const std::vector<float> a = well_conditioned(n, rng);
+      std::vector<int> e(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) e[static_cast<std::size_t>(i)] = c.exponent(i, rng);
+      std::vector<float> scaled = a;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+          float& x = scaled[static_cast<std::size_t>(i + j * n)];
+          x = std::ldexp(x, e[static_cast<std::size_t>(i)]);
+        }
+      std::vector<float> inverse(a.size()), scaled_inverse(a.size());
+      const ConsoleCapture console;
+      MATRINV(n, a, inverse);
+      MATRINV(n, scaled, scaled_inverse);
+      ASSERT_EQ(console.output(), "") << c.name << ", order " << n;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+          const std::size_t at = static_cast<std::size_t>(i + j * n);
+          ASSERT_EQ(scaled_inverse[at], std::ldexp(inverse[at], -e[static_cast<std::size_t>(j)]))
+              << c.name << ", order " << n << ", element (" << i + 1 << ", " << j + 1 << ")";
+        }
+    }
+  }
+}
+
+// Rows 2^200 apart: the ratios to the first pivot leave the single range,
+// the inverse does not.
+TEST(Invrsm, RowsOfFarApartScalesGiveTheirInverse) {
+  struct Case {
+    const char* name;
+    std::vector<float> rows, inverse_rows;
+  };
+  const float big = 0x1p100f, small = 0x1p-100f;
+  const Case cases[] = {
+      {"large row first", {big, big, small, 2 * small}, {2 * small, -big, -small, big}},
+      {"small row first", {small, small, big, 2 * big}, {2 * big, -small, -big, small}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> a = by_columns(2, c.rows);
+    std::vector<int> columns(2);
+    int order = 2;
+    const ConsoleCapture console;
+    INVRSM(a, order, columns);
+    EXPECT_EQ(order, 2) << c.name;
+    EXPECT_EQ(a, by_columns(2, c.inverse_rows)) << c.name;
+    EXPECT_EQ(console.output(), "") << c.name;
+    EXPECT_EQ(columns, (std::vector<int>{1, 2})) << c.name;
+  }
+}
+
+// A singular matrix whose rows lie 2^200 apart is still reported degenerate at
+// the step whose row is exactly zero.
+TEST(Invrsm, SingularMatrixOfFarApartRowsIsDegenerate) {
+  std::vector<float> a = by_columns(2, {0x1p-100f, 0x1p-100f, 0x1p100f, 0x1p100f});
+  std::vector<int> columns(2);
+  int order = 2;
+  const ConsoleCapture console;
+  INVRSM(a, order, columns);
+  EXPECT_EQ(order, 1);
+  EXPECT_EQ(console.output(), kDegenerate);
+}
+
+TEST(Matrinv, OrdersAboveTheLengthLimitAreRefusedUntouched) {
+  for (const int n : {(1 << 30) + 1, INT_MAX}) {
+    std::vector<float> a = {3.0f}, inverse = {-1.0f};
+    std::vector<int> columns = {-1};
+    int order = n;
+    const ConsoleCapture console;
+    EXPECT_EQ(fatal_error_text([&] { INVRSM(a, order, columns); }),
+              "Fatal error: INVRSM: order = " + std::to_string(n) + " is above 2^30");
+    EXPECT_EQ(fatal_error_text([&] { MATRINV(n, a, inverse); }),
+              "Fatal error: MATRINV: order = " + std::to_string(n) + " is above 2^30");
+    EXPECT_EQ(order, n);
+    EXPECT_EQ(a[0], 3.0f);
+    EXPECT_EQ(inverse[0], -1.0f);
+    EXPECT_EQ(columns[0], -1);
+    EXPECT_EQ(console.output(), "");
+  }
 }
 
 TEST(Matrinv, LeavesItsInputAndDeliversTheInverse) {

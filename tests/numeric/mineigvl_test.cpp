@@ -146,6 +146,43 @@ TEST(Mineigvl, StopRuleEndsTheIteration) {
   EXPECT_TRUE(std::isnan(eigenvalue));
 }
 
+// The matrix c T, T with t0 = 2, t(1) = 1, t(2) = 0.3 (smallest eigenvalue
+// 0.7279). The squared norm of y grows as 1/c^2: for c = 2^k the eigenvalue
+// is that of T scaled by 2^k, bit for bit, over the whole normal range, and v
+// is that of T, scaled by 2^k or not as the iteration count is odd or even,
+// up to k = 123 (beyond it the first solution, of the order of 1/c, is
+// subnormal and v differs in its last bits).
+TEST(Mineigvl, EigenvalueScalesWithTheMatrix) {
+  struct Result {
+    float eigenvalue = 0.0f;
+    std::vector<cfloat> v = std::vector<cfloat>(3, kUntouched);
+    int status = -1;
+  };
+  auto solve = [](double c) {
+    Result r;
+    const std::vector<cfloat> t = {{static_cast<float>(c), 0.0f}, {static_cast<float>(0.3 * c), 0.0f}};
+    MINEIGVL(2, static_cast<float>(2.0 * c), t, 1e-6f, r.eigenvalue, r.v, r.status);
+    return r;
+  };
+  const Result unit = solve(1.0);
+  ASSERT_NEAR(unit.eigenvalue, 0.72785, 1e-5);
+  for (int k = -124; k <= 126; ++k) {
+    const Result r = solve(std::ldexp(1.0, k));
+    ASSERT_EQ(r.status, 0) << k;
+    ASSERT_EQ(r.eigenvalue, std::ldexp(unit.eigenvalue, k)) << k;
+    const bool unscaled = r.v == unit.v;
+    for (std::size_t j = 0; j < 3 && !unscaled && k <= 123; ++j) {
+      ASSERT_EQ(r.v[j], cfloat(std::ldexp(unit.v[j].real(), k), 0.0f)) << k << ", element " << j + 1;
+    }
+  }
+  // Strain-like scales in decimal.
+  for (const double c : {1e-20, 1e-19, 1e20, 1e30}) {
+    const Result r = solve(c);
+    EXPECT_EQ(r.status, 0) << c;
+    EXPECT_NEAR(r.eigenvalue / c, unit.eigenvalue, 1e-5) << c;
+  }
+}
+
 TEST(Mineigvl, DegenerateMatrixStopsTheProgram) {
   const std::vector<cfloat> one = {{1.0f, 0.0f}};
   std::vector<cfloat> v(2);

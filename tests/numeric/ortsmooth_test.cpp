@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <numeric>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace {
 
@@ -156,6 +159,52 @@ TEST(Ortsmooth, NoPointWritesNothing) {
     std::vector<double> s = {-999.0};
     ORTSMOOTH(n, 1, x, y, s);
     EXPECT_EQ(s[0], -999.0) << n;
+  }
+}
+
+// Scaling the ordinates by 2^k scales the fitted values by 2^k and scaling the
+// abscissae leaves them as they are, bit for bit, for every k that keeps the
+// data in the normal range of double.
+TEST(Ortsmooth, PowerOfTwoScalingOverTheWholeRange) {
+  const int n = 40, p = 3;
+  std::vector<double> x, y;
+  for (int i = 0; i < n; ++i) {
+    x.push_back(1.0 + 0.02 * i + 0.003 * std::sin(i));  // in [1, 1.8]
+    y.push_back(std::cos(0.3 * i) + 0.1 * i);           // |y| in [0.05, 4.9]
+  }
+  const std::vector<double> reference = smooth(p, x, y);
+  for (int k = -1021; k <= 1021; ++k) {
+    std::vector<double> scaled;
+    for (const double v : y) scaled.push_back(std::ldexp(v, k));
+    const std::vector<double> s = smooth(p, x, scaled);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(s[i], std::ldexp(reference[i], k)) << "ordinates 2^" << k;
+  }
+  for (int k = -1022; k <= 1023; ++k) {
+    std::vector<double> scaled;
+    for (const double v : x) scaled.push_back(std::ldexp(v, k));
+    ASSERT_EQ(smooth(p, scaled, y), reference) << "abscissae 2^" << k;
+  }
+}
+
+// Extremes whose sum or difference overflows: a straight line through two
+// points is returned exactly.
+TEST(Ortsmooth, RangeOfTheAbscissaeBeyondDouble) {
+  const double most = std::numeric_limits<double>::max();
+  for (const std::vector<double>& x : {std::vector<double>{-1e308, 1e308}, std::vector<double>{most, -most},
+                                       std::vector<double>{0x1p1023, 0x1.8p1023}}) {
+    EXPECT_EQ(smooth(1, x, {1.0, 3.0}), (std::vector<double>{1.0, 3.0})) << x[0] << ", " << x[1];
+  }
+}
+
+TEST(Ortsmooth, CountsAboveTheLengthLimitAreRefused) {
+  const std::vector<double> x = {1.0, 2.0}, y = {1.0, 3.0};
+  for (const int big : {(1 << 30) + 1, INT_MAX}) {
+    std::vector<double> s = {-999.0, -999.0};
+    EXPECT_EQ(test_support::fatal_error_text([&] { ORTSMOOTH(big, 1, x, y, s); }),
+              "Fatal error: ORTSMOOTH: point count = " + std::to_string(big) + " is above 2^30");
+    EXPECT_EQ(test_support::fatal_error_text([&] { ORTSMOOTH(2, big, x, y, s); }),
+              "Fatal error: ORTSMOOTH: degree = " + std::to_string(big) + " is above 2^30");
+    EXPECT_EQ(s, (std::vector<double>{-999.0, -999.0}));
   }
 }
 
