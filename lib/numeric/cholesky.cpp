@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
@@ -86,6 +87,7 @@ void back_substitute(int n, std::span<cfloat> a, std::span<cfloat> b) {
 }  // namespace
 
 void CHOLESKY(int n, float eps, std::span<cfloat> a, std::span<cfloat> b, int& istat) {
+  refuse_beyond_length_limit("CHOLESKY", "n", n);
   if (n < 1) throw FatalError("Fatal error: CHOLESKY: order " + std::to_string(n) + " is below 1");
   const std::size_t packed = static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) + 1) / 2;
   if (a.size() < packed || b.size() < static_cast<std::size_t>(n)) {

@@ -6,7 +6,7 @@
 
 namespace libfile {
 
-// n: the order, at least 1 (a smaller order is refused with FatalError).
+// n: the order, 1..2^30 (any other order is refused with FatalError).
 // eps: relative threshold for the pivots.
 // a: packed upper triangle, element (i, j), i <= j, at position
 //    i + j(j-1)/2 counted from 1; n(n+1)/2 values (in: M; out: the factors).

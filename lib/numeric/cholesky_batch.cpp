@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numeric/cholesky.hpp"
+#include "numeric/length_limit.hpp"
 #include "numeric/vector_lanes.hpp"
 #include "runtime/termination.hpp"
 
@@ -237,6 +238,7 @@ SolveFn solver_for(InstructionSet set) {
 
 Batch checked_batch(int n, std::span<float> a_re, std::span<float> a_im, std::span<float> b_re,
                     std::span<float> b_im, std::span<int> istat) {
+  refuse_beyond_length_limit("cholesky_batch", "n", n);
   if (n < 1) throw FatalError("Fatal error: cholesky_batch: order " + std::to_string(n) + " is below 1");
   // Values per lane, so that no product of the order can wrap.
   const auto per_lane = [](std::span<float> v) { return v.size() / kCholeskyLanes; };

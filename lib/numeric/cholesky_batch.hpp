@@ -15,7 +15,7 @@ constexpr int kCholeskyLanes = 8;
 
 // Storage is lane-minor: value v (counted from 0) of system l sits at
 // v * kCholeskyLanes + l.
-// n: the order, at least 1 (a smaller order is refused with FatalError).
+// n: the order, 1..2^30 (any other order is refused with FatalError).
 // eps: relative threshold for the pivots, as in CHOLESKY.
 // a_re, a_im: the packed matrices, n(n+1)/2 values per system (in: M; out:
 //    the factors, or the partial factors where the status is -1).

@@ -8,6 +8,7 @@
 #include "numeric/cpoly_bounds.hpp"
 #include "numeric/cpoly_evaluation.hpp"
 #include "numeric/cpoly_refinement.hpp"
+#include "numeric/length_limit.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
@@ -205,6 +206,7 @@ void CPOLY(std::span<const double> opr, std::span<const double> opi, int degree,
 }
 
 void NOSHFT(int l) {
+  refuse_beyond_length_limit("NOSHFT", "l", l);
   RootFinderArea& g = area_with_polynomial("NOSHFT");
   // h(i) is hr[i - 1]; n = nn, m = n - 1 as in the formulas.
   const int n = g.nn;
@@ -237,6 +239,7 @@ void NOSHFT(int l) {
 }
 
 void FXSHFT(int l, double& zr, double& zi, int& converged) {
+  refuse_beyond_length_limit("FXSHFT", "l", l);
   RootFinderArea& g = area_with_polynomial("FXSHFT");
   evaluate_p(g);
   bool testing = true;
@@ -276,6 +279,7 @@ void FXSHFT(int l, double& zr, double& zi, int& converged) {
 }
 
 void VRSHFT(int l, double& zr, double& zi, int& converged) {
+  refuse_beyond_length_limit("VRSHFT", "l", l);
   RootFinderArea& g = area_with_polynomial("VRSHFT");
   converged = 0;
   bool cluster_step_done = false;

@@ -33,7 +33,8 @@ void CPOLY(std::span<const double> opr, std::span<const double> opi, int degree,
            std::span<double> zeroi, int& fail);
 
 // The stage routines below work on the polynomial in the work area and refuse
-// (FatalError) to run while it holds fewer than two coefficients.
+// (FatalError) a step count l above 2^30, or to run while the area holds fewer
+// than two coefficients.
 
 // Stage 1: H := P'/degree, then l unshifted steps.
 void NOSHFT(int l);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
@@ -51,6 +52,7 @@ double refine(std::span<const double> pt, std::span<double> w, double x) {
 }  // namespace
 
 double CAUCHY(int k, std::span<double> pt, std::span<double> w) {
+  refuse_beyond_length_limit("CAUCHY", "k", k);
   if (k < 2) throw FatalError("Fatal error: CAUCHY: count " + std::to_string(k) + " is below 2");
   const auto count = static_cast<std::size_t>(k);
   if (pt.size() < count || w.size() < count) {
@@ -71,6 +73,7 @@ double CAUCHY(int k, std::span<double> pt, std::span<double> w) {
 }
 
 double QSCALE(int k, std::span<const double> pt, double eta, double infin, double smalno, double base) {
+  refuse_beyond_length_limit("QSCALE", "k", k);
   if (k < 0 || pt.size() < static_cast<std::size_t>(std::max(k, 0))) {
     throw FatalError("Fatal error: QSCALE: count " + std::to_string(k) + " is negative or exceeds the array");
   }

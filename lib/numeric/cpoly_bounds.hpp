@@ -13,7 +13,7 @@ namespace libfile {
 // by tenths while the polynomial stays positive, then refined by Newton steps
 // until the relative step is at most 0.005.
 // pt (in/out): pt(k) is negated on return. w: work array of k values.
-// k >= 2 and both arrays at least k long, else FatalError. pt(1) or pt(k) zero
+// 2 <= k <= 2^30 and both arrays at least k long, else FatalError. pt(1) or pt(k) zero
 // ends the program with MathDomainError (logarithm of zero). With
 // not-a-number data the chop stops when the trial point reaches zero and the
 // Newton refinement after 100 steps; the result is then the last iterate.
@@ -21,8 +21,8 @@ double CAUCHY(int k, std::span<double> pt, std::span<double> w);
 
 // Scale factor, a power of `base`, that brings the k coefficient moduli pt
 // into the range [smalno/eta, sqrt(infin)] where that can be done; 1.0 when
-// they already lie in it (zeros are passed over). k >= 0 and pt at least k
-// long, else FatalError.
+// they already lie in it (zeros are passed over). 0 <= k <= 2^30 and pt at
+// least k long, else FatalError.
 double QSCALE(int k, std::span<const double> pt, double eta, double infin, double smalno, double base);
 
 }  // namespace libfile

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "numeric/cpoly_arithmetic.hpp"
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
@@ -11,6 +12,7 @@ namespace libfile {
 namespace {
 
 void require_count(const char* routine, int k, std::size_t shortest) {
+  refuse_beyond_length_limit(routine, "k", k);
   if (k < 1)
     throw FatalError(std::string("Fatal error: ") + routine + ": count " + std::to_string(k) + " is below 1");
   if (shortest < static_cast<std::size_t>(k)) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <type_traits>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
@@ -98,51 +99,60 @@ void MSWAP8(double& a, double& b, std::int32_t& ia, std::int32_t& ib) {
 }
 
 void UP(std::span<float> keys, int i) {
+  refuse_beyond_length_limit("UP", "i", i);
   require_length("UP", keys.size(), i);
   if (i >= 1) sift_up(Keys<float>{keys}, i);
 }
 
 void DOWN(std::span<float> keys, int m) {
+  refuse_beyond_length_limit("DOWN", "m", m);
   require_length("DOWN", keys.size(), m);
   sift_down(Keys<float>{keys}, m);
 }
 
 void TREEUP(std::span<float> keys, int n) {
+  refuse_beyond_length_limit("TREEUP", "n", n);
   require_length("TREEUP", keys.size(), n);
   heap_sort(Keys<float>{keys}, n);
 }
 
 void MUP(std::span<float> keys, std::span<std::int32_t> companion, int i) {
+  refuse_beyond_length_limit("MUP", "i", i);
   require_length("MUP", keys.size(), i);
   require_length("MUP", companion.size(), i);
   if (i >= 1) sift_up(KeysWithCompanion<float>{keys, companion}, i);
 }
 
 void MDOWN(std::span<float> keys, std::span<std::int32_t> companion, int m) {
+  refuse_beyond_length_limit("MDOWN", "m", m);
   require_length("MDOWN", keys.size(), m);
   require_length("MDOWN", companion.size(), m);
   sift_down(KeysWithCompanion<float>{keys, companion}, m);
 }
 
 void MTREEUP(std::span<float> keys, std::span<std::int32_t> companion, int n) {
+  refuse_beyond_length_limit("MTREEUP", "n", n);
   require_length("MTREEUP", keys.size(), n);
   require_length("MTREEUP", companion.size(), n);
   heap_sort(KeysWithCompanion<float>{keys, companion}, n);
 }
 
 void MUP8(std::span<double> keys, std::span<std::int32_t> companion, int i) {
+  refuse_beyond_length_limit("MUP8", "i", i);
   require_length("MUP8", keys.size(), i);
   require_length("MUP8", companion.size(), i);
   if (i >= 1) sift_up(KeysWithCompanion<double>{keys, companion}, i);
 }
 
 void MDOWN8(std::span<double> keys, std::span<std::int32_t> companion, int m) {
+  refuse_beyond_length_limit("MDOWN8", "m", m);
   require_length("MDOWN8", keys.size(), m);
   require_length("MDOWN8", companion.size(), m);
   sift_down(KeysWithCompanion<double>{keys, companion}, m);
 }
 
 void MTREEUP8(std::span<double> keys, std::span<std::int32_t> companion, int n) {
+  refuse_beyond_length_limit("MTREEUP8", "n", n);
   require_length("MTREEUP8", keys.size(), n);
   require_length("MTREEUP8", companion.size(), n);
   heap_sort(KeysWithCompanion<double>{keys, companion}, n);

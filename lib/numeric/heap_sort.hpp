@@ -9,8 +9,8 @@
 // that meet a not-a-number are false, so such keys never stop a sift; the
 // result is then not sorted, but every routine ends.
 //
-// Every count or position that would reach past the end of an array is refused
-// with FatalError naming the routine; nothing is allocated.
+// Every count or position above 2^30, or one that would reach past the end of an
+// array, is refused with FatalError naming the routine; nothing is allocated.
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,7 @@
 
 namespace libfile {
 
-void refuse_beyond_length_limit(const char* routine, const char* name, std::int64_t value) {
-  if (value <= kMostElements) return;
+void detail::refuse_above_length_limit(const char* routine, const char* name, std::int64_t value) {
   throw FatalError(std::string("Fatal error: ") + routine + ": " + name + " = " + std::to_string(value) +
                    " is above 2^30");
 }

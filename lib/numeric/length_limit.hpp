@@ -4,7 +4,8 @@
 // FatalError naming itself, before it changes anything. Within the limit,
 // n + 1, 2n and (n + 1)/2 fit in int, so 1-based loops and positions never
 // overflow; products of two sizes (a matrix's leading dimension times its
-// columns) are formed in 64 bits.
+// columns) are formed in 64 bits. A routine that takes only powers of two
+// keeps within it by that alone: the largest power of two in int is 2^30.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,16 @@ namespace libfile {
 
 inline constexpr int kMostElements = 1 << 30;
 
+namespace detail {
+[[noreturn]] void refuse_above_length_limit(const char* routine, const char* name, std::int64_t value);
+}  // namespace detail
+
 // Throws FatalError "Fatal error: <routine>: <name> = <value> is above 2^30"
-// when value > kMostElements; returns otherwise.
-void refuse_beyond_length_limit(const char* routine, const char* name, std::int64_t value);
+// when value > kMostElements; returns otherwise. Inline: one comparison on the
+// path that passes.
+inline void refuse_beyond_length_limit(const char* routine, const char* name, std::int64_t value) {
+  if (value > kMostElements) [[unlikely]]
+    detail::refuse_above_length_limit(routine, name, value);
+}
 
 }  // namespace libfile

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "numeric/length_limit.hpp"
 #include "numeric/reflection_update.hpp"
 #include "runtime/termination.hpp"
 
@@ -34,6 +35,7 @@ std::complex<double> partial_correlation(std::span<const cfloat> t, std::span<co
 
 // Index j - 1 holds a(j) and t(j).
 void LEVINSON(int m, float t0, std::span<const cfloat> t, float& p, std::span<cfloat> a, int& status) {
+  refuse_beyond_length_limit("LEVINSON", "m", m);
   p = t0;
   status = 0;
   if (m <= 0) return;

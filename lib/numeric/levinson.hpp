@@ -6,7 +6,7 @@
 
 namespace libfile {
 
-// m: the order; m <= 0 is taken as 0.
+// m: the order, at most 2^30 (FatalError above); m <= 0 is taken as 0.
 // t0: the zero lag; t: the lags t(1..m), at least m values (in).
 // p (out): the prediction-error power.
 // a (out): the filter coefficients a(1..m), at least m values; a(0) = 1 is

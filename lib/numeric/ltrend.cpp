@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
 
 void LTREND(std::span<float> x, int n) {
   if (n <= 0) return;
+  refuse_beyond_length_limit("LTREND", "n", n);
   if (x.size() < static_cast<std::size_t>(n)) {
     throw FatalError("Fatal error: LTREND: array shorter than the length " + std::to_string(n));
   }

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "numeric/heap_sort.hpp"
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 
 namespace libfile {
 
 void MEDIAN(int n, std::span<const float> values, float& median) {
+  refuse_beyond_length_limit("MEDIAN", "n", n);
   if (n < 1) throw FatalError("Fatal error: MEDIAN: n = " + std::to_string(n) + " is below 1");
   if (values.size() < static_cast<std::size_t>(n)) {
     throw FatalError("Fatal error: MEDIAN: " + std::to_string(n) + " values asked of an array of " +

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/checked_math.hpp"
 
 namespace libfile {
@@ -41,6 +42,7 @@ void clip_group(float* const* rows, int n, int passes, double count) {
 }  // namespace
 
 void clip_outliers(std::span<float* const> rows, int n, int passes, ClipCount count) {
+  refuse_beyond_length_limit("clip_outliers", "n", n);
   const double divisor = clip_divisor(n, count);
   constexpr std::size_t kGroup = 4;
   std::size_t r = 0;

@@ -21,7 +21,8 @@ inline double clip_divisor(int n, ClipCount count) {
 // values strictly beyond t = 3 sqrt(sum of squared deviations / n) to +-t.
 // Means, deviations and t are carried in double; values are stored in single.
 // Each row is cleaned on its own. A not-a-number in a row ends the run at the
-// square root (MathDomainError). Needs n >= 1 values in every row.
+// square root (MathDomainError). Needs n >= 1 values in every row; n above
+// 2^30 is refused with FatalError.
 void clip_outliers(std::span<float* const> rows, int n, int passes, ClipCount count);
 
 }  // namespace libfile

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "numeric/length_limit.hpp"
+
 namespace libfile {
 
 namespace {
@@ -21,6 +23,7 @@ BinRange bins_of_band(const PeriodBand& band, int n) {
 }
 
 void zero_bands(std::span<float> re, std::span<float> im, int n, std::span<const PeriodBand> bands) {
+  refuse_beyond_length_limit("zero_bands", "n", n);
   for (const PeriodBand& band : bands) {
     const BinRange bins = bins_of_band(band, n);
     // Bin k is index k - 1; its mirror n + 2 - k is index n + 1 - k.

@@ -29,7 +29,7 @@ BinRange bins_of_band(const PeriodBand& band, int n);
 // Multiplies by 0.0 the bins of every band and their mirror bins; bin 1 has no
 // mirror and the Nyquist bin is never touched. A bin in several bands ends as
 // if zeroed once; an infinite or not-a-number coefficient becomes not a number.
-// re, im: the transform, n values each (n even).
+// re, im: the transform, n values each (n even, at most 2^30: FatalError above).
 void zero_bands(std::span<float> re, std::span<float> im, int n, std::span<const PeriodBand> bands);
 
 }  // namespace libfile

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 #include "wavelet/wavelet_filter.hpp"
 
@@ -24,6 +25,13 @@ void require_length(const char* routine, std::size_t size, std::int64_t n) {
 }
 
 bool is_power_of_two(int n) { return n >= 1 && (n & (n - 1)) == 0; }
+
+// WTN's dimension lengths, all of them before any line is transformed.
+void refuse_lengths_beyond_limit(std::span<const int> dims) {
+  for (std::size_t k = 0; k < dims.size(); ++k) {
+    refuse_beyond_length_limit("WTN", ("dims(" + std::to_string(k + 1) + ")").c_str(), dims[k]);
+  }
+}
 
 void haar_forward(std::span<float> a, std::span<float> w, int n) {
   for (int m = n / 2; m >= 1; m /= 2) {
@@ -51,6 +59,7 @@ void haar_inverse(std::span<float> a, std::span<float> w, int n) {
 }  // namespace
 
 void WT1(std::span<float> a, int n, int direction) {
+  refuse_beyond_length_limit("WT1", "n", n);
   if (n < 4) return;
   require_length("WT1", a.size(), n);
   if (direction >= 0) {
@@ -76,11 +85,13 @@ void HAAR(std::span<float> a, int n, int direction) {
 }
 
 void WTN(std::span<float> a, std::span<const int> dims, int d, int code, int direction) {
+  refuse_beyond_length_limit("WTN", "d", d);
   if (d <= 0) return;
   if (dims.size() < static_cast<std::size_t>(d)) {
     throw FatalError("Fatal error: WTN: " + std::to_string(d) + " dimensions asked of " +
                      std::to_string(dims.size()) + " lengths");
   }
+  refuse_lengths_beyond_limit(dims.first(static_cast<std::size_t>(d)));
   std::uint64_t total = 1;
   int longest = 1;
   for (int k = 0; k < d; ++k) {

@@ -12,17 +12,17 @@ namespace libfile {
 // values in positions 1 and 2; inverse (negative direction) at 4, 8, ... up to n.
 // n below 4 leaves the array unchanged. Other lengths than powers of two follow
 // the same halving and doubling (12: forward at 12 and 6, inverse at 4 and 8), so
-// forward and inverse then do not undo each other. An array shorter than n is
-// refused with FatalError.
+// forward and inverse then do not undo each other. n above 2^30, or an array
+// shorter than n, is refused with FatalError.
 void WT1(std::span<float> a, int n, int direction);
 
 // Transforms every dimension of a(1..T), T = dims(1)...dims(d), first index
 // fastest, that is longer than 4, one line at a time: with HAAR for the filter
 // code 2 (directions 1 and -1 only), otherwise with the WT1 level sequence and
 // the filter the caller loaded with PWTSET (WTN never loads one).
-// Dimensions of 4 or less are left alone; d <= 0 transforms nothing. A dimension
-// length below 1, fewer than d lengths or an array shorter than T is refused with
-// FatalError.
+// Dimensions of 4 or less are left alone; d <= 0 transforms nothing. d or a
+// dimension length above 2^30, a dimension length below 1, fewer than d lengths
+// or an array shorter than T is refused with FatalError.
 void WTN(std::span<float> a, std::span<const int> dims, int d, int code, int direction);
 
 // Orthonormal Haar pyramid on a(1..n) down to one smooth value: forward for the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 #include "wavelet/pyramid.hpp"
 #include "wavelet/wavelet_filter.hpp"
@@ -14,7 +15,6 @@ namespace libfile {
 namespace {
 
 constexpr int kHaarCode = 2;
-constexpr int kMostSamples = 1 << 30;
 // Beyond every level count of a 32-bit length.
 constexpr int kFarLevel = 64;
 
@@ -130,7 +130,7 @@ void filter_partial_level(std::span<float> block, int fraction, int code) {
 }  // namespace
 
 void WAVEHIGHPASS(std::span<float> signal, int n0, int code, float cut) {
-  if (n0 < 1 || n0 > kMostSamples) {
+  if (n0 < 1 || n0 > kMostElements) {
     throw FatalError("Fatal error: WAVEHIGHPASS: N0 = " + std::to_string(n0) + " is outside 1..2^30");
   }
   if (signal.size() < static_cast<std::size_t>(n0)) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 #include "wavelet/pyramid.hpp"
 #include "wavelet/wavelet_filter.hpp"
@@ -15,7 +16,6 @@ namespace libfile {
 namespace {
 
 constexpr int kHaarCode = 2;
-constexpr int kMostSamples = 1 << 30;
 
 using Series = std::vector<float>;
 
@@ -130,11 +130,12 @@ struct Request {
 }
 
 void check(const Request& q) {
-  if (q.n0 < 2 || q.n0 > kMostSamples) refuse(q, "N0 = " + std::to_string(q.n0) + " is outside 2..2^30");
+  if (q.n0 < 2 || q.n0 > kMostElements) refuse(q, "N0 = " + std::to_string(q.n0) + " is outside 2..2^30");
   if (q.first_level < 1 || q.last_level < q.first_level) {
     refuse(q, "the levels " + std::to_string(q.first_level) + " to " + std::to_string(q.last_level) +
                   " are no window");
   }
+  refuse_beyond_length_limit(q.routine, "R", q.rows);
   if (q.rows < 1) refuse(q, "the row dimension " + std::to_string(q.rows) + " is below 1");
   if (q.min_count < 1) refuse(q, "the minimum count " + std::to_string(q.min_count) + " is below 1");
   if (q.signal.size() < static_cast<std::size_t>(q.n0)) {

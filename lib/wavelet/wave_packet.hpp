@@ -8,7 +8,7 @@
 // n0: at least 2 (and at most 2^30).
 // code: the filter code (2: HAAR; any other: PWTSET on a copy, then WT1).
 // first_level, last_level: the window j1..j2 of levels, 1 <= j1 <= j2.
-// rows: R, the leading dimension of the band array, at least 1.
+// rows: R, the leading dimension of the band array, 1..2^30.
 // min_count: M, at least 1: level j is kept while its real-data count
 //    int((N div 2^j) * r), r = n0/N in single precision, is at least B*M; the
 //    window ends before the first level that fails.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 #include "wavelet/wavelet_filter_tables.hpp"
 
@@ -151,6 +152,7 @@ void PWTSET(int& code) {
 }
 
 void PWT(std::span<float> a, int n, int direction) {
+  refuse_beyond_length_limit("PWT", "n", n);
   if (n < 4) return;
   if (a.size() < static_cast<std::size_t>(n)) {
     throw FatalError("Fatal error: PWT: length " + std::to_string(n) + " exceeds the array of " +

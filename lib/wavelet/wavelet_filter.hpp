@@ -27,8 +27,9 @@ void PWTSET(int& code);
 // One level of the filter bank on a(1..n), in place, with the loaded filter:
 // the analysis step (smooth half in 1..n/2, detail half in n/2 + 1..n) for a
 // direction of 0 or more, the synthesis step for a negative direction.
-// n below 4 leaves the array unchanged; a shorter array than n, or a call after
-// a PWTSET that stopped (its stop caught), is refused with FatalError.
+// n below 4 leaves the array unchanged; n above 2^30, a shorter array than n, or
+// a call after a PWTSET that stopped (its stop caught), is refused with
+// FatalError.
 // The filter window wraps around the ends (index AND n - 1), so n is meant to
 // be a power of two; other lengths stay in bounds but are no filter bank.
 // Each term is formed and added in double; every partial sum is rounded to
