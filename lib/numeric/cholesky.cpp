@@ -37,13 +37,11 @@ bool factorise(int n, float eps, std::span<cfloat> a, int& istat) {
         ci -= pr * qi + pi * qr;
       }
       if (i == j) {
-        if (!(cr > threshold)) {
-          if (!(cr > 0.0)) {
-            istat = -1;
-            return false;
-          }
-          if (istat <= 0) istat = j;
+        if (!(cr >= kSmallestPivot)) {
+          istat = -1;
+          return false;
         }
+        if (!(cr > threshold) && istat <= 0) istat = j;
         g(a, j, j) = cfloat(static_cast<float>(cr), 0.0f);
         g_state.reciprocal_pivot = static_cast<float>(1.0 / cr);
       } else {

@@ -2,9 +2,14 @@
 #pragma once
 
 #include <complex>
+#include <limits>
 #include <span>
 
 namespace libfile {
+
+// The smallest pivot CHOLESKY and cholesky_batch take: the smallest normal
+// single-precision value. A smaller one would be stored with fewer digits.
+inline constexpr double kSmallestPivot = std::numeric_limits<float>::min();
 
 // n: the order, 1..2^30 (any other order is refused with FatalError).
 // eps: relative threshold for the pivots.
@@ -12,7 +17,8 @@ namespace libfile {
 //    i + j(j-1)/2 counted from 1; n(n+1)/2 values (in: M; out: the factors).
 // b: n values (in: the right side; out: the solution).
 // istat (out): 0 when every pivot exceeded |eps * M(j,j)|; -1 when a pivot was
-//    zero, negative or not a number (b unchanged, a partly factorised); j > 0
+//    zero, negative, not a number or below the normal single range
+//    (kSmallestPivot; b unchanged, a partly factorised); j > 0
 //    when step j was the first with a positive pivot at or below its threshold
 //    (the solution is returned all the same).
 // Sums in double; multipliers, pivots and solution stored in single.

@@ -136,9 +136,9 @@ template <int W>
         ci -= pr * qi + pi * qr;
       }
       if (i == j) {
-        const Mask positive = cr > 0.0;
-        status = (alive & ~positive) ? Mask{} - 1 : status;
-        alive &= positive;
+        const Mask usable = cr >= kSmallestPivot;
+        status = (alive & ~usable) ? Mask{} - 1 : status;
+        alive &= usable;
         const Mask first_weak = alive & ~(cr > threshold) & (status <= 0);
         status = first_weak ? Mask{} + j : status;
         x.set_a(g_at(j, j), cr, Doubles{}, alive);

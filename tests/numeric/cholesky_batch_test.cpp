@@ -52,7 +52,7 @@ System spectral_system(int n, int terms, std::mt19937& rng) {
 // order); a nearly singular one (the same plus a small full-rank part); a
 // negated diagonal element; a not-a-number in the matrix and the right side;
 // the zero matrix.
-enum class Kind { well_posed, singular, nearly_singular, negative_diagonal, nan_element, zero };
+enum class Kind { well_posed, singular, nearly_singular, negative_diagonal, nan_element, zero, subnormal };
 
 System system_of(Kind kind, int n, std::mt19937& rng) {
   switch (kind) {
@@ -80,6 +80,11 @@ System system_of(Kind kind, int n, std::mt19937& rng) {
     }
     case Kind::zero:
       return {std::vector<cf>(packed(n)), std::vector<cf>(static_cast<std::size_t>(n), cf(1, 1))};
+    case Kind::subnormal: {
+      System s = spectral_system(n, 2 * n + 1, rng);
+      for (cf& v : s.a) v *= 1.0e-39f;
+      return s;
+    }
   }
   return {};
 }
@@ -207,7 +212,8 @@ TEST(CholeskyBatchTest, SingularAndWeakPivotsGiveCholeskysStatusesAtTheSameStep)
 
 TEST(CholeskyBatchTest, FailedLanesKeepTheirRightSideAndPartialFactors) {
   const std::set<int> seen = check_every_path(
-      {Kind::well_posed, Kind::negative_diagonal, Kind::nan_element, Kind::zero}, 1.0e-15f, 4);
+      {Kind::well_posed, Kind::negative_diagonal, Kind::nan_element, Kind::zero, Kind::subnormal}, 1.0e-15f,
+      4);
   EXPECT_TRUE(seen.count(-1) && seen.count(0));
 }
 

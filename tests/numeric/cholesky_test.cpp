@@ -24,6 +24,7 @@ using cd = std::complex<double>;
 
 constexpr float kEps = std::numeric_limits<float>::epsilon();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kSmallestNormal = std::numeric_limits<float>::min();
 
 // Packs the upper triangle of the n x n row-major matrix m: (i, j), i <= j,
 // 1-based, at position i + j(j-1)/2.
@@ -94,6 +95,9 @@ TEST(CholeskyTest, PivotStatuses) {
       {"singular_second_pivot_zero", {cf(1, 0), cf(1, 0), cf(1, 0), cf(1, 0)}, b2, 1.0e-15f, -1},
       {"indefinite", {cf(1, 0), cf(2, 0), cf(2, 0), cf(1, 0)}, b2, 1.0e-15f, -1},
       {"tiny_diagonal_relative_threshold", {cf(1, 0), cf(0, 0), cf(0, 0), cf(1e-16f, 0)}, b2, 1.0e-15f, 0},
+      {"subnormal_first_pivot", {cf(1e-39f, 0), cf(0, 0), cf(0, 0), cf(1, 0)}, b2, 1.0e-15f, -1},
+      {"subnormal_second_pivot", {cf(1, 0), cf(0, 0), cf(0, 0), cf(1e-39f, 0)}, b2, 1.0e-15f, -1},
+      {"smallest_normal_pivot", {cf(1, 0), cf(0, 0), cf(0, 0), cf(kSmallestNormal, 0)}, b2, 1.0e-15f, 0},
       {"weak_second_pivot", {cf(1, 0), cf(1, 0), cf(1, 0), cf(1.005f, 0)}, b2, 0.01f, 2},
       // L = [[1,0,0],[1,1,0],[1,0,1]], D = (1, 0.005, 0.005): steps 2 and 3 weak.
       {"two_weak_steps_first_named",
