@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
@@ -132,6 +133,9 @@ struct Shape {
 
 void validate(const char* routine, const Shape& c, std::size_t a_size, std::size_t s_size, std::size_t u_size,
               std::size_t v_size) {
+  const std::pair<const char*, int> lengths[] = {{"L1", c.l1}, {"L2", c.l2}, {"M", c.m},  {"N", c.n},
+                                                 {"P", c.p},   {"NL", c.nl}, {"NR", c.nr}};
+  for (const auto& [name, value] : lengths) refuse_beyond_length_limit(routine, name, value);
   const auto refuse = [routine](const std::string& what) {
     throw FatalError(std::string("Fatal error: ") + routine + ": " + what);
   };

@@ -28,9 +28,10 @@
 // Squared column or row norms of at most 1.0E-20 count as zero; the QR sweeps
 // stop on elements at most 1.0E-6 times the largest d(k) + e(k) of the
 // bidiagonal matrix. Counts or lengths outside these limits are refused with
-// FatalError before anything is written. A singular value that does not settle
-// within 75 sweeps ends the call with FatalError (the arrays then hold partial
-// results); a not-a-number in the matrix ends it with MathDomainError.
+// FatalError before anything is written; one above 2^30 (kMostElements) is
+// refused first, by name. A singular value that does not settle within 75
+// sweeps ends the call with FatalError (the arrays then hold partial results);
+// a not-a-number in the matrix ends it with MathDomainError.
 //
 // Where a single-precision intermediate would overflow (a squared norm, the
 // first element or the factor of a reflection, the tolerance, the shift of a

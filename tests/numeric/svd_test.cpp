@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 #include "support/refusals.hpp"
 
@@ -934,6 +935,37 @@ TEST(Svd, CallsOutsideTheLimitsAreRefusedUntouched) {
     libfile::CSVD(a, 3, 2, 3, 2, 0, 3, 2, s, u, v);  // A needs 3 x 2: fine; then a short V
     libfile::CSVD(a, 3, 3, 3, 2, 0, 3, 2, s, u, v);
   });
+}
+
+// A length or count above 2^30 is refused by name before any other check,
+// with arrays far shorter than it asks for; 2^30 itself passes that check.
+TEST(Svd, LengthsAbove2To30AreRefusedFirstAndUntouched) {
+  const char* const names[] = {"L1", "L2", "M", "N", "P", "NL", "NR"};
+  for (int which = 0; which < 7; ++which) {
+    for (const int value : {libfile::kMostElements + 1, std::numeric_limits<int>::max()}) {
+      SCOPED_TRACE(::testing::Message() << names[which] << " = " << value);
+      int x[7] = {3, 3, 3, 2, 0, 3, 2};  // L1, L2, M, N, P, NL, NR
+      x[which] = value;
+      const std::string expected =
+          std::string(": ") + names[which] + " = " + std::to_string(value) + " is above 2^30";
+      std::vector<float> a(9, 1.0f), s(3, 7.0f), u(9, 7.0f), v(9, 7.0f);
+      EXPECT_EQ(test_support::fatal_error_text(
+                    [&] { libfile::RSVD(a, x[0], x[1], x[2], x[3], x[4], x[5], x[6], s, u, v); }),
+                "Fatal error: RSVD" + expected);
+      EXPECT_EQ(a, std::vector<float>(9, 1.0f));
+      EXPECT_EQ(s, std::vector<float>(3, 7.0f));
+      std::vector<cf> ca(9, 1.0f), cu(9, 7.0f), cv(9, 7.0f);
+      EXPECT_EQ(test_support::fatal_error_text(
+                    [&] { libfile::CSVD(ca, x[0], x[1], x[2], x[3], x[4], x[5], x[6], s, cu, cv); }),
+                "Fatal error: CSVD" + expected);
+      EXPECT_EQ(ca, std::vector<cf>(9, 1.0f));
+    }
+  }
+  std::vector<float> a(9), s(3), u(9), v(9);
+  EXPECT_EQ(test_support::fatal_error_text([&] {
+              libfile::RSVD(a, libfile::kMostElements, 3, libfile::kMostElements, 2, 0, 0, 0, s, u, v);
+            }),
+            "Fatal error: RSVD: A is shorter than L1 x (N + P)");
 }
 
 TEST(Svd, NotANumberEndsWithADomainError) {
