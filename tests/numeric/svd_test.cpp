@@ -181,9 +181,10 @@ double neglect_tolerance(int rows) { return rounding_tolerance(rows) + std::sqrt
 double subnormal_rounding(int rows) { return 10.0 * rows * std::numeric_limits<float>::denorm_min(); }
 // The factors of the N reflections that make U and V fall below the normal
 // range when S(1) exceeds about 1e37, and round to multiples of 2^-149: each
-// reflection then moves a unit vector by up to 2^-150 times its reflection
-// vector's norm, at most 2 S(1).
-double subnormal_factor_error(int n, float s1) { return n * std::ldexp(static_cast<double>(s1), -149); }
+// reflection then moves a unit vector by up to sqrt(2) 2^-150 (a complex
+// factor) times its reflection vector's norm (at most 2 S(1)), and the Gram
+// matrix of the vectors by twice that.
+double subnormal_factor_error(int n, float s1) { return n * std::ldexp(static_cast<double>(s1), -147); }
 
 // Parts of squared norm at most 1.0E-20 count as zero: at most 2N - 1 parts
 // of norm at most 1e-10 each, so for N <= 12 what is decomposed lies within
