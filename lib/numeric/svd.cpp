@@ -63,7 +63,6 @@ double modulus(double x) { return std::abs(x); }
 double modulus(Wide z) { return checked_sqrt(norm2(z)); }
 double largest_part(double x) { return std::abs(x); }
 double largest_part(Wide z) { return std::max(std::abs(z.re), std::abs(z.im)); }
-
 float real_part(float x) { return x; }
 float real_part(std::complex<float> z) { return z.real(); }
 
@@ -86,8 +85,9 @@ T unit_phase(T x, float w) {
 }
 
 // The factor r = dot / scale of a reflection, rounded to single as the method
-// has it, except where that rounding overflows (a part some 38 decades
-// smaller than the reflection vector): there it stays unrounded.
+// has it, except where that rounding overflows (a reflection vector some 38
+// decades smaller than the column or row it is applied to): there it stays
+// unrounded.
 template <class W>
 W reflection_factor(W dot, double scale) {
   return single_within_range(dot / scale);
