@@ -1,11 +1,14 @@
 #include "numeric/svd.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
@@ -58,6 +61,8 @@ double norm2(double x) { return x * x; }
 double norm2(Wide z) { return z.re * z.re + z.im * z.im; }
 double modulus(double x) { return std::abs(x); }
 double modulus(Wide z) { return checked_sqrt(norm2(z)); }
+double largest_part(double x) { return std::abs(x); }
+double largest_part(Wide z) { return std::max(std::abs(z.re), std::abs(z.im)); }
 float real_part(float x) { return x; }
 float real_part(std::complex<float> z) { return z.real(); }
 
@@ -67,6 +72,40 @@ float real_part(std::complex<float> z) { return z.real(); }
 // rounding cannot vanish here: the callers treat squares of at most 1.0E-20 as
 // zero before they take the root.
 float norm_of_square_sum(double sum) { return narrow(checked_sqrt(single_within_range(sum))); }
+
+// The phase x / |x| of the first element x of a column or row part (1 when x
+// is 0), from its modulus w rounded to single, as the method has it; from the
+// unrounded modulus where w is subnormal, whose rounding would cost the phase
+// its unit length.
+template <class T>
+T unit_phase(T x, float w) {
+  if (w == 0.0f) return T(1.0f);
+  const double size = w < std::numeric_limits<float>::min() ? modulus(widen(x)) : w;
+  return narrow(widen(x) / size);
+}
+
+// The factor r = dot / scale of a reflection, rounded to single as the method
+// has it, except where that rounding overflows (a reflection vector some 38
+// decades smaller than the column or row it is applied to): there it stays
+// unrounded.
+template <class W>
+W reflection_factor(W dot, double scale) {
+  return single_within_range(dot / scale);
+}
+
+// The same for the reflection of a further column, which also stays
+// unrounded where r falls below the normal range (a further column some 38
+// decades smaller than the reflection vector): rounded, it would move the
+// result by up to 2^-150 times the vector. In the matrix that error stays far
+// below a unit in the last place of S(1); in U and V it reaches a few units in
+// the last place of 1 only where S(1) exceeds about 1e37.
+template <class W>
+W further_column_factor(W dot, double scale) {
+  const W r = dot / scale;
+  const double size = largest_part(r);
+  if (size != 0.0 && size < std::numeric_limits<float>::min()) return r;
+  return single_within_range(r);
+}
 
 // sqrt(a^2 + b^2) of two single-precision values, carried in double.
 float hypotenuse(float a, float b) {
@@ -94,6 +133,9 @@ struct Shape {
 
 void validate(const char* routine, const Shape& c, std::size_t a_size, std::size_t s_size, std::size_t u_size,
               std::size_t v_size) {
+  const std::pair<const char*, int> lengths[] = {{"L1", c.l1}, {"L2", c.l2}, {"M", c.m},  {"N", c.n},
+                                                 {"P", c.p},   {"NL", c.nl}, {"NR", c.nr}};
+  for (const auto& [name, value] : lengths) refuse_beyond_length_limit(routine, name, value);
   const auto refuse = [routine](const std::string& what) {
     throw FatalError(std::string("Fatal error: ") + routine + ": " + what);
   };
@@ -140,6 +182,7 @@ class Decomposition {
   void run() {
     finite_matrix_ = matrix_is_finite();
     reduce_to_bidiagonal();
+    if (finite_matrix_ && !bidiagonal_is_finite()) refuse_beyond_single_range();
     set_start_values();
     for (int k = n_; k >= 1; --k) diagonalise(k);
     sort_singular_values();
@@ -159,6 +202,22 @@ class Decomposition {
       for (int i = 1; i <= m_; ++i) {
         if (!is_finite(a_(i, j))) return false;
       }
+    }
+    return true;
+  }
+
+  // A singular value of a finite matrix beyond the single range ends the call
+  // rather than come back as an infinity or a wrong finite value. It shows as
+  // an infinite bidiagonal element (no singular value is smaller than a column
+  // or row norm of the reduction), or as an infinite S(k) from the sweeps.
+  [[noreturn]] void refuse_beyond_single_range() const {
+    throw MathDomainError(std::string("Fatal error: ") + routine_ +
+                          ": a singular value exceeds the single-precision range");
+  }
+
+  bool bidiagonal_is_finite() {
+    for (int k = 1; k <= n_; ++k) {
+      if (std::isinf(d(k)) || std::isinf(e(k))) return false;
     }
     return true;
   }
@@ -194,7 +253,7 @@ class Decomposition {
     const float z = norm_of_square_sum(sum);
     d(k) = z;
     const float w = narrow(modulus(widen(a_(k, k))));
-    const T q = w != 0.0f ? narrow(widen(a_(k, k)) / w) : T(1.0f);
+    const T q = unit_phase(a_(k, k), w);
     const WideT first = widen(q) * (static_cast<double>(z) + w);
     a_(k, k) = narrow(first);
     column_first(k) = single_within_range(first);
@@ -203,7 +262,7 @@ class Decomposition {
     for (int j = k + 1; j <= n_ + p_; ++j) {
       WideT dot{};
       for (int i = k; i <= m_; ++i) dot = dot + conj(column_vector(i, k)) * widen(a_(i, j));
-      const auto r = single(dot / scale);
+      const auto r = j > n_ ? further_column_factor(dot, scale) : reflection_factor(dot, scale);
       for (int i = k; i <= m_; ++i) a_(i, j) = narrow(widen(a_(i, j)) - r * column_vector(i, k));
     }
     const auto pivot = column_first(k);
@@ -219,7 +278,7 @@ class Decomposition {
     const float z = norm_of_square_sum(sum);
     e(k + 1) = z;
     const float w = narrow(modulus(widen(a_(k, k + 1))));
-    const T q = w != 0.0f ? narrow(widen(a_(k, k + 1)) / w) : T(1.0f);
+    const T q = unit_phase(a_(k, k + 1), w);
     const WideT first = widen(q) * (static_cast<double>(z) + w);
     a_(k, k + 1) = narrow(first);
     row_first(k) = single_within_range(first);
@@ -227,7 +286,7 @@ class Decomposition {
     for (int i = k + 1; i <= m_; ++i) {
       WideT dot{};
       for (int j = k + 1; j <= n_; ++j) dot = dot + conj(row_vector(k, j)) * widen(a_(i, j));
-      const auto r = single(dot / scale);
+      const auto r = reflection_factor(dot, scale);
       for (int j = k + 1; j <= n_; ++j) a_(i, j) = narrow(widen(a_(i, j)) - r * row_vector(k, j));
     }
     const auto pivot = row_first(k);
@@ -310,12 +369,7 @@ class Decomposition {
       if (cancel) cancel_superdiagonal(l, k);
       const float w = sv(k);
       if (l == k) {
-        // A singular value beyond the single range (of a finite matrix) ends
-        // the call rather than come back as an infinity.
-        if (finite_matrix_ && std::isinf(w)) {
-          throw MathDomainError(std::string("Fatal error: ") + routine_ +
-                                ": a singular value exceeds the single-precision range");
-        }
+        if (finite_matrix_ && std::isinf(w)) refuse_beyond_single_range();
         make_non_negative(k, w);
         return;
       }
@@ -444,7 +498,7 @@ class Decomposition {
       for (int j = 1; j <= nl_; ++j) {
         WideT dot{};
         for (int i = k; i <= m_; ++i) dot = dot + conj(column_vector(i, k)) * widen(u_(i, j));
-        const auto r = single(dot / scale);
+        const auto r = reflection_factor(dot, scale);
         for (int i = k; i <= m_; ++i) u_(i, j) = narrow(widen(u_(i, j)) - r * column_vector(i, k));
       }
     }
@@ -462,7 +516,7 @@ class Decomposition {
       for (int j = 1; j <= nr_; ++j) {
         WideT dot{};
         for (int i = k + 1; i <= n_; ++i) dot = dot + row_vector(k, i) * widen(v_(i, j));
-        const auto r = single(dot / scale);
+        const auto r = reflection_factor(dot, scale);
         for (int i = k + 1; i <= n_; ++i) v_(i, j) = narrow(widen(v_(i, j)) - r * conj(row_vector(k, i)));
       }
     }

@@ -28,17 +28,24 @@
 // Squared column or row norms of at most 1.0E-20 count as zero; the QR sweeps
 // stop on elements at most 1.0E-6 times the largest d(k) + e(k) of the
 // bidiagonal matrix. Counts or lengths outside these limits are refused with
-// FatalError before anything is written. A singular value that does not settle
-// within 75 sweeps ends the call with FatalError (the arrays then hold partial
-// results); a not-a-number in the matrix ends it with MathDomainError.
+// FatalError before anything is written; one above 2^30 (kMostElements) is
+// refused first, by name. A singular value that does not settle within 75
+// sweeps ends the call with FatalError (the arrays then hold partial results);
+// a not-a-number in the matrix ends it with MathDomainError.
 //
 // Where a single-precision intermediate would overflow (a squared norm, the
-// first element of a reflection, the tolerance, the shift of a sweep and its
-// first rotation), it is carried in double; every other result keeps the bits
-// of the single-precision method. So finite matrices with singular values up
-// to about 3.4e38 (the single range) decompose; a singular value beyond it
-// ends the call with MathDomainError. The first element of a reflection that
-// exceeds the single range is left in a as an infinity.
+// first element or the factor of a reflection, the tolerance, the shift of a
+// sweep and its first rotation), it is carried in double; so are the phase of
+// a subnormal first element (its modulus rounded to single would cost it its
+// unit length) and the reflection factor of a further column that falls below
+// the normal range. Every other result keeps the bits of the single-precision
+// method. So finite matrices whose singular values lie within the single range
+// (up to about 3.4e38) decompose, however far their elements spread; a
+// singular value beyond it ends the call with MathDomainError, never with
+// finite values. The first element of a reflection that exceeds the single
+// range is left in a as an infinity. Where S(1) exceeds about 1e37, U and V
+// may be off by a few units in the last place: their reflection factors fall
+// below the normal range.
 #pragma once
 
 #include <complex>

@@ -1,5 +1,6 @@
 #include "numeric/svd.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "runtime/termination.hpp"
 #include "support/refusals.hpp"
 
@@ -174,13 +176,29 @@ Problem<T> problem_with_vectors(const Shape& shape) {
 // d(k) + e(k) (at most sqrt(2) times the Frobenius norm) tells, that as well.
 double rounding_tolerance(int rows) { return 10.0 * rows * kFloatEps; }
 double neglect_tolerance(int rows) { return rounding_tolerance(rows) + std::sqrt(2.0) * 1.0e-6; }
+// Results below the normal single range round to multiples of the smallest
+// subnormal number: as many roundings, in absolute terms.
+double subnormal_rounding(int rows) { return 10.0 * rows * std::numeric_limits<float>::denorm_min(); }
+// The factors of the N reflections that make U and V fall below the normal
+// range when S(1) exceeds about 1e37, and round to multiples of 2^-149: each
+// reflection then moves a unit vector by up to sqrt(2) 2^-150 (a complex
+// factor) times its reflection vector's norm (at most 2 S(1)), and the Gram
+// matrix of the vectors by twice that.
+double subnormal_factor_error(int n, float s1) { return n * std::ldexp(static_cast<double>(s1), -147); }
+
+// Parts of squared norm at most 1.0E-20 count as zero: at most 2N - 1 parts
+// of norm at most 1e-10 each, so for N <= 12 what is decomposed lies within
+// 5e-10 (Frobenius norm) of the given matrix. Matrices with such parts are
+// checked with this allowance added to every tolerance scaled by a norm.
+constexpr double kZeroedParts = 1.0e-9;
 
 // Decomposes q, a problem_with_vectors whose A holds the matrix and the
 // further columns: A = U S V^H over rows 1..M, V orthonormal, U's columns
 // (M >= N) or rows (M < N) orthonormal, S sorted and non-negative, and the
-// further columns returned as U^H times them.
+// further columns returned as U^H times them. `zeroed` is added to the
+// tolerances of A and S.
 template <class T>
-void check_decomposition(Problem<T>& q) {
+void check_decomposition(Problem<T>& q, double zeroed = 0.0) {
   const int m = q.m, n = q.n, p = q.p, nl = q.nl;
   const int rows = std::max(m, n);
   double norm = 0.0;
@@ -207,10 +225,11 @@ void check_decomposition(Problem<T>& q) {
       residual = worse(residual, std::abs(sum - wide(given.A(i, j))));
     }
   }
-  EXPECT_LE(residual, neglect_tolerance(rows) * norm);
-  EXPECT_LE(orthonormality_error(q.v, q.l2, n, n), tolerance);
+  EXPECT_LE(residual, neglect_tolerance(rows) * norm + zeroed);
+  const double orthonormal = tolerance + subnormal_factor_error(n, q.S(1));
+  EXPECT_LE(orthonormality_error(q.v, q.l2, n, n), orthonormal);
   if (m >= n) {
-    EXPECT_LE(orthonormality_error(q.u, q.l1, m, nl), tolerance);
+    EXPECT_LE(orthonormality_error(q.u, q.l1, m, nl), orthonormal);
   } else {
     // Rows 1..M of the first N columns are orthonormal; N - M values vanish.
     double worst = 0.0;
@@ -221,8 +240,10 @@ void check_decomposition(Problem<T>& q) {
         worst = worse(worst, std::abs(dot - (x == y ? 1.0 : 0.0)));
       }
     }
-    EXPECT_LE(worst, tolerance);
-    for (int k = m + 1; k <= n; ++k) EXPECT_LE(q.S(k), neglect_tolerance(rows) * norm) << "S(" << k << ")";
+    EXPECT_LE(worst, orthonormal);
+    for (int k = m + 1; k <= n; ++k) {
+      EXPECT_LE(q.S(k), neglect_tolerance(rows) * norm + zeroed) << "S(" << k << ")";
+    }
   }
   for (int j = n + 1; j <= n + p; ++j) {
     double column_norm = 0.0;
@@ -230,7 +251,8 @@ void check_decomposition(Problem<T>& q) {
     for (int k = 1; k <= std::min(m, nl); ++k) {
       cd projection = 0.0;
       for (int i = 1; i <= m; ++i) projection += std::conj(wide(q.U(i, k))) * wide(given.A(i, j));
-      EXPECT_LE(std::abs(wide(q.A(k, j)) - projection), tolerance * std::sqrt(column_norm))
+      EXPECT_LE(std::abs(wide(q.A(k, j)) - projection),
+                tolerance * std::sqrt(column_norm) + subnormal_rounding(rows))
           << "further column " << j - n << ", row " << k;
     }
   }
@@ -375,16 +397,16 @@ std::vector<long double> reference_singular_values(const Problem<T>& q) {
 
 // Decomposes q (a problem_with_vectors) with check_decomposition's checks and
 // compares its singular values with the reference, to within the neglect
-// tolerance times the Frobenius norm.
+// tolerance times the Frobenius norm, plus `zeroed`.
 template <class T>
-void check_against_reference(Problem<T>& q) {
+void check_against_reference(Problem<T>& q, double zeroed = 0.0) {
   const std::vector<long double> reference = reference_singular_values(q);
   double norm = 0.0;
   for (int j = 1; j <= q.n; ++j) {
     for (int i = 1; i <= q.m; ++i) norm += std::norm(wide(q.A(i, j)));
   }
-  const double tolerance = neglect_tolerance(std::max(q.m, q.n)) * std::sqrt(norm);
-  check_decomposition(q);
+  const double tolerance = neglect_tolerance(std::max(q.m, q.n)) * std::sqrt(norm) + zeroed;
+  check_decomposition(q, zeroed);
   if (::testing::Test::HasFatalFailure()) return;
   for (int k = 1; k <= q.n; ++k) {
     EXPECT_NEAR(q.S(k), static_cast<double>(reference[static_cast<std::size_t>(k - 1)]), tolerance)
@@ -392,73 +414,140 @@ void check_against_reference(Problem<T>& q) {
   }
 }
 
-// Just below the single range (about 3.4e38).
-constexpr double kBelowTheSingleRange = 0.999 * std::numeric_limits<float>::max();
+// A family of random matrices whose elements spread over many decades within
+// each matrix: moduli 10^x with x uniform in [lowest, highest], a share of
+// them subnormal instead (uniform over the subnormal numbers), one in twenty
+// zero, of random sign (phase). Where largest_from < largest_to, each matrix
+// is then scaled so that its largest singular value lies between
+// 10^largest_from and 10^largest_to, beyond the single range included.
+struct SpreadFamily {
+  const char* name;
+  double lowest, highest, subnormal_share;
+  double largest_from, largest_to;
+};
 
-// Random matrices of 2 to 4 rows and 2 or 3 columns, and every 50th of 6 to 12
-// rows and columns, with 0 or 1 further column: their Frobenius norms (further
-// columns included) spread evenly over the decades from 1e30 to just below the
-// single range, their elements of random sign (phase) spread evenly over up to
-// 19 decades below the norm (as elements from 1e19 to 1e38). Before the
-// single-precision intermediates that overflow were carried in double, many of
-// them ended with the math-domain error (from Frobenius norms of about 4e32 on)
-// and some came back with wrong values.
+const SpreadFamily kSpreadFamilies[] = {
+    {"elements 1e-10..1e37", -10.0, 37.0, 0.0, 0.0, 0.0},
+    {"elements 1e-30..1e30", -30.0, 30.0, 0.0, 0.0, 0.0},
+    {"elements 1e-3..1e3, a third subnormal", -3.0, 3.0, 1.0 / 3.0, 0.0, 0.0},
+    {"elements 1e-45..1e38, a tenth subnormal, largest singular value 1e36..1e39", -45.0, 38.0, 0.1, 36.0,
+     39.0},
+    {"elements over 6 decades, largest singular value 1e38..1e39", -3.0, 3.0, 0.0, 38.0, 39.0},
+};
+
 template <class T>
-void check_up_to_the_single_range(std::uint64_t seed, int cases) {
-  std::mt19937_64 rng(seed);
+T spread_element(const SpreadFamily& family, std::mt19937_64& rng) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const auto spread_element = [&](double decades) -> cd {
-    const double modulus = std::pow(10.0, -decades * unit(rng));
-    if constexpr (std::is_same_v<T, float>) {
-      return unit(rng) < 0.5 ? -modulus : modulus;
-    } else {
-      return std::polar(modulus, 2.0 * std::numbers::pi * unit(rng));
-    }
-  };
-  const Shape larger[] = {{6, 5, 1}, {8, 8, 0}, {6, 9, 0}, {12, 10, 1}};
-  const double top = std::log10(kBelowTheSingleRange);
-  for (int c = 0; c < cases; ++c) {
-    Shape shape = larger[(c / 50) % 4];
-    if (c % 50 != 0) {
-      const int m = 2 + static_cast<int>(rng() % 3);
-      const int n = 2 + static_cast<int>(rng() % 2);
-      shape = {m, n, static_cast<int>(rng() % 2)};
-    }
-    const double decades = 19.0 * unit(rng);
-    const double norm = std::pow(10.0, 30.0 + (top - 30.0) * unit(rng));
-    std::vector<cd> elements;
-    double square = 0.0;  // the further columns included
-    for (int j = 1; j <= shape.n + shape.p; ++j) {
-      for (int i = 1; i <= shape.m; ++i) {
-        elements.push_back(spread_element(decades));
-        square += std::norm(elements.back());
-      }
-    }
-    const double factor = norm / std::sqrt(square);
-    Problem<T> q = problem_with_vectors<T>(shape);
-    for (int j = 1, x = 0; j <= shape.n + shape.p; ++j) {
-      for (int i = 1; i <= shape.m; ++i, ++x) {
-        const cd element = elements[static_cast<std::size_t>(x)] * factor;
-        if constexpr (std::is_same_v<T, float>) {
-          q.A(i, j) = static_cast<float>(element.real());
-        } else {
-          q.A(i, j) = cf(static_cast<float>(element.real()), static_cast<float>(element.imag()));
-        }
-      }
-    }
-    SCOPED_TRACE(::testing::Message() << "case " << c << ": " << shape.m << " x " << shape.n << ", "
-                                      << shape.p << " further, Frobenius norm " << norm);
-    check_against_reference(q);
-    if (::testing::Test::HasFailure()) return;  // one case's report is enough
+  if (unit(rng) < 0.05) return T(0.0f);
+  const double modulus = unit(rng) < family.subnormal_share
+                             ? std::ldexp(1.0 + std::floor(unit(rng) * 0x7fffff), -149)
+                             : std::pow(10.0, family.lowest + (family.highest - family.lowest) * unit(rng));
+  if constexpr (std::is_same_v<T, float>) {
+    return static_cast<float>(unit(rng) < 0.5 ? -modulus : modulus);
+  } else {
+    const cd z = std::polar(modulus, 2.0 * std::numbers::pi * unit(rng));
+    return {static_cast<float>(z.real()), static_cast<float>(z.imag())};
   }
 }
 
-TEST(Rsvd, RandomMatricesUpToTheSingleRangeMatchTheReference) {
-  check_up_to_the_single_range<float>(1110, 3000);
+template <class T>
+bool is_finite(T x) {
+  return std::isfinite(std::abs(wide(x)));
 }
 
-TEST(Csvd, RandomMatricesUpToTheSingleRangeMatchTheReference) {
-  check_up_to_the_single_range<cf>(1111, 3000);
+// Case c of a family: mostly 1 to 4 rows and columns, every 25th case 5 to 12
+// (M < N included), 0 or 1 further column, its elements drawn alike.
+// Returns false when scaling made an element infinite or a further column's
+// norm (which bounds its results) exceeds the single range.
+template <class T>
+bool draw_spread_case(const SpreadFamily& family, int c, std::mt19937_64& rng, Problem<T>& q) {
+  const Shape larger[] = {{6, 5, 1}, {8, 8, 0}, {6, 9, 1}, {12, 10, 0}};
+  Shape shape = larger[(c / 25) % 4];
+  if (c % 25 != 0) {
+    shape = {1 + static_cast<int>(rng() % 4), 1 + static_cast<int>(rng() % 4), static_cast<int>(rng() % 2)};
+  }
+  q = problem_with_vectors<T>(shape);
+  for (int j = 1; j <= shape.n + shape.p; ++j) {
+    for (int i = 1; i <= shape.m; ++i) q.A(i, j) = spread_element<T>(family, rng);
+  }
+  if (family.largest_from >= family.largest_to) return true;
+  const long double largest = reference_singular_values(q)[0];
+  if (largest == 0.0L) return true;
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double wanted =
+      std::pow(10.0, family.largest_from + (family.largest_to - family.largest_from) * unit(rng));
+  const cd factor = static_cast<double>(wanted / largest);
+  bool within = true;
+  for (int j = 1; j <= shape.n + shape.p; ++j) {
+    double square = 0.0;
+    for (int i = 1; i <= shape.m; ++i) {
+      const cd scaled = wide(q.A(i, j)) * factor;
+      if constexpr (std::is_same_v<T, float>) {
+        q.A(i, j) = static_cast<float>(scaled.real());
+      } else {
+        q.A(i, j) = cf(static_cast<float>(scaled.real()), static_cast<float>(scaled.imag()));
+      }
+      within = within && is_finite(q.A(i, j));
+      square += std::norm(wide(q.A(i, j)));
+    }
+    if (j > shape.n) within = within && std::sqrt(square) < std::numeric_limits<float>::max();
+  }
+  return within;
+}
+
+// Every case of a family whose largest singular value lies within the single
+// range decomposes (check_against_reference, with the allowance for parts
+// counted as zero); every case beyond it ends with the math-domain error,
+// with or without vectors. Within 1e-5 of the range's end either is taken.
+// One failure is reported for the family: how many cases failed and the
+// first failure's text.
+template <class T>
+void expect_spread_family_decomposes(const SpreadFamily& family, std::uint64_t seed, int cases) {
+  constexpr long double kTop = std::numeric_limits<float>::max();
+  std::mt19937_64 rng(seed);
+  int failed = 0, checked = 0, beyond = 0;
+  std::string first;
+  for (int c = 0; c < cases; ++c) {
+    Problem<T> q(1, 1, 1, 1, 0, 0, 0);
+    if (!draw_spread_case(family, c, rng, q)) continue;
+    const long double largest = reference_singular_values(q)[0];
+    const bool outside = largest >= kTop * (1.0L + 1.0e-5L);
+    if (!outside && largest > kTop * (1.0L - 1.0e-5L)) continue;
+    ++checked;
+    ::testing::TestPartResultArray results;
+    {
+      const ::testing::ScopedFakeTestPartResultReporter intercept(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      SCOPED_TRACE(::testing::Message() << "case " << c << ": " << q.m << " x " << q.n << ", " << q.p
+                                        << " further, largest singular value " << largest);
+      if (outside) {
+        ++beyond;
+        if (rng() % 2 == 0) q.nl = q.nr = 0;
+        EXPECT_THROW(decompose(q), libfile::MathDomainError);
+      } else {
+        check_against_reference(q, kZeroedParts);
+      }
+    }
+    if (results.size() > 0 && failed++ == 0) first = results.GetTestPartResult(0).message();
+  }
+  EXPECT_EQ(failed, 0) << family.name << ": " << failed << " of " << checked << " cases (" << beyond
+                       << " beyond the single range) failed; the first:\n"
+                       << first;
+  if (family.largest_to > std::log10(static_cast<double>(kTop))) {
+    EXPECT_GT(beyond, 0) << family.name;
+  }
+}
+
+TEST(Rsvd, MatricesSpreadOverManyDecadesDecompose) {
+  std::uint64_t seed = 1110;
+  for (const SpreadFamily& family : kSpreadFamilies)
+    expect_spread_family_decomposes<float>(family, seed++, 2000);
+}
+
+TEST(Csvd, MatricesSpreadOverManyDecadesDecompose) {
+  std::uint64_t seed = 1120;
+  for (const SpreadFamily& family : kSpreadFamilies)
+    expect_spread_family_decomposes<cf>(family, seed++, 2000);
 }
 
 // Matrices that ended with the math-domain error or came back with wrong
@@ -488,6 +577,10 @@ const OverflowCase kOverflowCases[] = {
     {"the reflection of a column", 2, 2, {2.0e38f, 0.0f, 0.0f, 1.0f}},
     // A single column of norm 3e38: U a not-a-number before.
     {"the reflection of the only column", 2, 1, {3.0e38f, 1.0f}},
+    // Reflection factors of about 1e40 (a column part 1e-7 next to a row of
+    // 1e33): S = (1e-7, 0) before, and the math-domain error for the 2 x 2.
+    {"the reflection factor of a row", 1, 2, {1.0e-7f, 1.0e33f}},
+    {"the reflection factor of a 2 x 2", 2, 2, {1.0e-7f, 0.0f, 1.0e33f, 1.0f}},
 };
 
 TEST(Svd, OverflowingIntermediatesAreCarriedInDouble) {
@@ -525,28 +618,69 @@ TEST(Svd, AReflectionBeyondTheSingleRangeStaysInAAsAnInfinity) {
   EXPECT_EQ(q.v, (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
 }
 
-// Singular values beyond the single range (3e38 in every element of a 2 x 2
-// matrix: 6e38; a column (3e38, 3e38): 4.2e38, which came back as an
-// infinity before) end with the math-domain error, with or without vectors.
+// Singular values beyond the single range end with the math-domain error,
+// with or without vectors.
 TEST(Svd, SingularValuesBeyondTheSingleRangeEndWithADomainError) {
-  const Shape shapes[] = {{2, 2, 0}, {2, 1, 0}, {1, 2, 0}, {3, 3, 1}};
-  for (const Shape& shape : shapes) {
+  struct Case {
+    const char* what;
+    Shape shape;
+    std::vector<float> a;  // column by column, further columns included
+  };
+  const Case cases[] = {
+      {"2 x 2, every element 3e38: 6e38", {2, 2, 0}, std::vector<float>(4, 3.0e38f)},
+      {"column (3e38, 3e38): 4.2e38, an infinity before", {2, 1, 0}, {3.0e38f, 3.0e38f}},
+      {"row (3e38, 3e38)", {1, 2, 0}, {3.0e38f, 3.0e38f}},
+      {"3 x 3, every element 3e38, and a further column", {3, 3, 1}, std::vector<float>(12, 3.0e38f)},
+      // 4.36e38: the row's norm, and with it the tolerance, is infinite, so
+      // every superdiagonal element passed as negligible: S = (1e38, 0, 0)
+      // before.
+      {"row (1e38, 3e38, 3e38)", {1, 3, 0}, {1.0e38f, 3.0e38f, 3.0e38f}},
+  };
+  for (const Case& c : cases) {
     for (const bool vectors : {false, true}) {
-      SCOPED_TRACE(::testing::Message()
-                   << shape.m << " x " << shape.n << (vectors ? " with" : " without") << " vectors");
-      Problem<float> r = problem_with_vectors<float>(shape);
-      Problem<cf> z = problem_with_vectors<cf>(shape);
+      SCOPED_TRACE(::testing::Message() << c.what << (vectors ? ", with" : ", without") << " vectors");
+      Problem<float> r = problem_with_vectors<float>(c.shape);
+      Problem<cf> z = problem_with_vectors<cf>(c.shape);
       if (!vectors) r.nl = r.nr = z.nl = z.nr = 0;
-      for (int j = 1; j <= shape.n + shape.p; ++j) {
-        for (int i = 1; i <= shape.m; ++i) {
-          r.A(i, j) = 3.0e38f;
-          z.A(i, j) = cf(0.0f, -3.0e38f);
+      for (int j = 1; j <= c.shape.n + c.shape.p; ++j) {
+        for (int i = 1; i <= c.shape.m; ++i) {
+          r.A(i, j) = c.a[static_cast<std::size_t>((i - 1) + (j - 1) * c.shape.m)];
+          z.A(i, j) = cf(0.0f, -r.A(i, j));
         }
       }
       EXPECT_THROW(decompose(r), libfile::MathDomainError);
       EXPECT_THROW(decompose(z), libfile::MathDomainError);
     }
   }
+}
+
+// Rows (4.2e-45 (1 + i), 1) and (1.3e-10, 1): S(1) = 1.414. The modulus of
+// the subnormal first element, rounded to single, made its phase 6 % too long
+// (S(1) = 1.566 before).
+TEST(Csvd, ASubnormalFirstElementKeepsAUnitPhase) {
+  Problem<cf> q = problem_with_vectors<cf>({2, 2, 1});
+  const float tiny = std::ldexp(3.0f, -149);  // 4.2e-45
+  q.A(1, 1) = cf(tiny, tiny);
+  q.A(2, 1) = 1.3e-10f;
+  q.A(1, 2) = q.A(2, 2) = 1.0f;
+  q.A(1, 3) = cf(0.5f, -2.0f);
+  check_against_reference(q);
+}
+
+// A 1 x 1 matrix (1e30, or 1e30 (0.6 + 0.8 i)) with a further column 1e-20:
+// the reflection factor, about 1e-50, lies below the normal range. Rounded to
+// single it vanished, and the further column came back negated.
+TEST(Svd, AFurtherColumnFarSmallerThanTheMatrixKeepsItsValue) {
+  Problem<float> r(1, 2, 1, 1, 1, 1, 1);
+  r.A(1, 1) = 1.0e30f;
+  r.A(1, 2) = 1.0e-20f;
+  decompose(r);
+  EXPECT_FLOAT_EQ(r.A(1, 2), 1.0e-20f);
+  Problem<cf> z(1, 2, 1, 1, 1, 1, 1);
+  z.A(1, 1) = cf(0.6e30f, 0.8e30f);
+  z.A(1, 2) = 1.0e-20f;
+  decompose(z);
+  EXPECT_NEAR(std::abs(wide(z.A(1, 2)) - cd(0.6e-20, -0.8e-20)), 0.0, 4 * kFloatEps * 1.0e-20);
 }
 
 // Results recorded in full before the norms near the limit were mended
@@ -802,6 +936,37 @@ TEST(Svd, CallsOutsideTheLimitsAreRefusedUntouched) {
     libfile::CSVD(a, 3, 2, 3, 2, 0, 3, 2, s, u, v);  // A needs 3 x 2: fine; then a short V
     libfile::CSVD(a, 3, 3, 3, 2, 0, 3, 2, s, u, v);
   });
+}
+
+// A length or count above 2^30 is refused by name before any other check,
+// with arrays far shorter than it asks for; 2^30 itself passes that check.
+TEST(Svd, LengthsAbove2To30AreRefusedFirstAndUntouched) {
+  const char* const names[] = {"L1", "L2", "M", "N", "P", "NL", "NR"};
+  for (int which = 0; which < 7; ++which) {
+    for (const int value : {libfile::kMostElements + 1, std::numeric_limits<int>::max()}) {
+      SCOPED_TRACE(::testing::Message() << names[which] << " = " << value);
+      int x[7] = {3, 3, 3, 2, 0, 3, 2};  // L1, L2, M, N, P, NL, NR
+      x[which] = value;
+      const std::string expected =
+          std::string(": ") + names[which] + " = " + std::to_string(value) + " is above 2^30";
+      std::vector<float> a(9, 1.0f), s(3, 7.0f), u(9, 7.0f), v(9, 7.0f);
+      EXPECT_EQ(test_support::fatal_error_text(
+                    [&] { libfile::RSVD(a, x[0], x[1], x[2], x[3], x[4], x[5], x[6], s, u, v); }),
+                "Fatal error: RSVD" + expected);
+      EXPECT_EQ(a, std::vector<float>(9, 1.0f));
+      EXPECT_EQ(s, std::vector<float>(3, 7.0f));
+      std::vector<cf> ca(9, 1.0f), cu(9, 7.0f), cv(9, 7.0f);
+      EXPECT_EQ(test_support::fatal_error_text(
+                    [&] { libfile::CSVD(ca, x[0], x[1], x[2], x[3], x[4], x[5], x[6], s, cu, cv); }),
+                "Fatal error: CSVD" + expected);
+      EXPECT_EQ(ca, std::vector<cf>(9, 1.0f));
+    }
+  }
+  std::vector<float> a(9), s(3), u(9), v(9);
+  EXPECT_EQ(test_support::fatal_error_text([&] {
+              libfile::RSVD(a, libfile::kMostElements, 3, libfile::kMostElements, 2, 0, 0, 0, s, u, v);
+            }),
+            "Fatal error: RSVD: A is shorter than L1 x (N + P)");
 }
 
 TEST(Svd, NotANumberEndsWithADomainError) {
