@@ -87,8 +87,7 @@ void back_substitute(int n, std::span<cfloat> a, std::span<cfloat> b) {
 void CHOLESKY(int n, float eps, std::span<cfloat> a, std::span<cfloat> b, int& istat) {
   refuse_beyond_length_limit("CHOLESKY", "n", n);
   if (n < 1) throw FatalError("Fatal error: CHOLESKY: order " + std::to_string(n) + " is below 1");
-  const std::size_t packed = static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) + 1) / 2;
-  if (a.size() < packed || b.size() < static_cast<std::size_t>(n)) {
+  if (a.size() < packed_size(n) || b.size() < static_cast<std::size_t>(n)) {
     throw FatalError("Fatal error: CHOLESKY: arrays too short for order " + std::to_string(n));
   }
   istat = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <limits>
 #include <span>
 
@@ -10,6 +11,11 @@ namespace libfile {
 // The smallest pivot CHOLESKY and cholesky_batch take: the smallest normal
 // single-precision value. A smaller one would be stored with fewer digits.
 inline constexpr double kSmallestPivot = std::numeric_limits<float>::min();
+
+// The elements of a packed matrix of order n >= 0: n(n+1)/2, formed in 64 bits.
+constexpr std::size_t packed_size(int n) {
+  return static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) + 1) / 2;
+}
 
 // n: the order, 1..2^30 (any other order is refused with FatalError).
 // eps: relative threshold for the pivots.

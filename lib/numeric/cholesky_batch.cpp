@@ -37,8 +37,6 @@ using FloatMask = decltype(Floats{} > Floats{});
 constexpr int kMaxLaneOrder = 16;
 constexpr int kMaxLanePacked = kMaxLaneOrder * (kMaxLaneOrder + 1) / 2;
 
-std::size_t packed_size(int n) { return static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) + 1) / 2; }
-
 // The caller's arrays, lane-minor.
 struct Batch {
   float* a_re;

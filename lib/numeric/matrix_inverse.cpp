@@ -171,30 +171,29 @@ bool all_finite(std::span<const float> a) {
   return std::all_of(a.begin(), a.end(), [](float x) { return std::isfinite(x); });
 }
 
-// Inverts the n x n matrix (n >= 1) into result, which must not overlap it;
-// returns the steps completed. When a finite matrix makes a watched value
-// leave the single range (see SingleStore) or gives values that are not
-// finite, the elimination is run again from the matrix in double's range with
-// the same roundings and its result rounded into result. Every other matrix
-// keeps the single-precision run, whose bits the run in double would repeat.
-int invert(std::span<const float> matrix, std::span<float> result, int n, std::span<int> columns) {
-  matrix = matrix.first(square(n));
-  std::copy(matrix.begin(), matrix.end(), result.begin());
-  SingleStore single(has_extreme_elements(matrix));
-  const int steps = gauss_jordan(ColumnMajor<float>(result, n), n, columns, single);
-  if ((!single.left_range() && all_finite(result)) || !all_finite(matrix)) return steps;
-  std::vector<double> wide(matrix.begin(), matrix.end());
+// Inverts the n x n matrix a (n >= 1) in place; returns the steps completed.
+// When a finite matrix makes a watched value leave the single range (see
+// SingleStore) or gives values that are not finite, the elimination is run
+// again from the given matrix in double's range with the same roundings and
+// its result rounded into a. Every other matrix keeps the single-precision
+// run, whose bits the run in double would repeat.
+int invert(std::span<float> a, int n, std::span<int> columns) {
+  a = a.first(square(n));
+  const std::vector<float> given(a.begin(), a.end());
+  SingleStore single(has_extreme_elements(given));
+  const int steps = gauss_jordan(ColumnMajor<float>(a, n), n, columns, single);
+  if ((!single.left_range() && all_finite(a)) || !all_finite(given)) return steps;
+  std::vector<double> wide(given.begin(), given.end());
   WideStore store;
   const int wide_steps = gauss_jordan(ColumnMajor<double>(wide, n), n, columns, store);
-  std::transform(wide.begin(), wide.end(), result.begin(), [](double x) { return static_cast<float>(x); });
+  std::transform(wide.begin(), wide.end(), a.begin(), [](double x) { return static_cast<float>(x); });
   return wide_steps;
 }
 
-// The steps completed on a matrix of the given order, inverted into result:
-// none for an order below 1. Writes the console line when they fall short.
-int inversion_steps(std::span<const float> matrix, std::span<float> result, int order,
-                    std::span<int> columns) {
-  const int steps = order > 0 ? invert(matrix, result, order, columns) : 0;
+// The steps completed on a matrix of the given order, inverted in place: none
+// for an order below 1. Writes the console line when they fall short.
+int inversion_steps(std::span<float> a, int order, std::span<int> columns) {
+  const int steps = order > 0 ? invert(a, order, columns) : 0;
   if (steps != order) console().record({"ATTENSION: MATRIX DEGENERATES !"});
   return steps;
 }
@@ -208,9 +207,7 @@ void INVRSM(std::span<float> a, int& n, std::span<int> columns) {
   if (order > 0 && (a.size() < square(order) || columns.size() < static_cast<std::size_t>(order))) {
     throw FatalError("Fatal error: INVRSM: arrays too short for order " + std::to_string(order));
   }
-  const std::vector<float> given(a.begin(),
-                                 a.begin() + static_cast<std::ptrdiff_t>(order > 0 ? square(order) : 0));
-  n = inversion_steps(given, a, order, columns);
+  n = inversion_steps(a, order, columns);
 }
 
 void MATRINV(int n, std::span<const float> a, std::span<float> inverse) {
@@ -219,9 +216,9 @@ void MATRINV(int n, std::span<const float> a, std::span<float> inverse) {
   if (a.size() < size || inverse.size() < size) {
     throw FatalError("Fatal error: MATRINV: arrays too short for order " + std::to_string(n));
   }
-  std::vector<float> work(size);
+  std::vector<float> work(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(size));
   std::vector<int> columns(static_cast<std::size_t>(std::max(n, 0)));
-  if (n != 0) inversion_steps(a, work, n, columns);
+  if (n != 0) inversion_steps(work, n, columns);
   std::copy(work.begin(), work.end(), inverse.begin());
 }
 
