@@ -583,56 +583,72 @@ run_all() {
   rmdir "$tmp" 2>/dev/null || echo "$tmp: a program left files in its temporary folder" >>"$side/leftovers"
 }
 
-# show_difference <file-A> <file-B>: where two files part, then their first differing lines.
+# show_difference <path>: where A's and B's copies of a file part, their line
+# counts, then three lines of each from the first differing line, as sed's l
+# shows them (carriage returns and trailing blanks visible, $ at the end).
 show_difference() {
-  cmp -- "$1" "$2" 2>&1 | sed 's/^/    /' | head -n 1
-  diff --text -- "$1" "$2" | head -n 12 | cut -c 1-160 | sed 's/^/    /'
-}
-
-# compare_folder <relative folder>: prints one line per differing or lone file.
-compare_folder() {
-  local a=$out/A/$1 b=$out/B/$1 f
-  {
-    (cd "$a" && find . -type f)
-    (cd "$b" && find . -type f)
-  } | sort -u | while read -r f; do
-    f=${f#./}
-    if [ ! -f "$a/$f" ] || [ ! -f "$b/$f" ]; then
-      echo "  $1/$f: written by one build only ($([ -f "$a/$f" ] && echo A || echo B))"
-    elif ! cmp -s "$a/$f" "$b/$f"; then
-      echo "  $1/$f differs:"
-      show_difference "$a/$f" "$b/$f"
-    fi
+  local where line side
+  where=$(LC_ALL=C cmp -- "$out/A/$1" "$out/B/$1" 2>&1)
+  where=${where//"$out/"/}
+  where=${where#*differ: }
+  line=$(sed -n 's/.*line \([0-9]*\).*/\1/p' <<<"$where")
+  echo "    ${where#cmp: }; lines: A $(wc -l <"$out/A/$1"), B $(wc -l <"$out/B/$1")"
+  for side in A B; do
+    sed -n "${line:-1},+2{l 0
+}" "$out/$side/$1" | cut -c 1-200 | sed "s/^/    $side: /"
   done
 }
-
-# path_leaks <scenario>: files of either side that hold that side's folder path.
-path_leaks() {
+# findings: one line per finding, "<scenario> <kind> <path>", the path
+# relative to a side: files that differ or that one build only wrote (one
+# pass over both trees), files that hold their side's folder path, misses.
+findings() {
+  (cd "$out" && LC_ALL=C diff -rq --exclude=misses --exclude=tmp --exclude=leftovers A B) |
+    awk '
+      /^Files / { p = substr($2, 3); kind = "differs" }
+      /^Only in / { d = $3; sub(/:$/, "", d); p = substr(d "/" $4, 3); kind = "only-" substr(d, 1, 1) }
+      !/^Files / && !/^Only in / { print "? unexpected " $0; next }
+      { split(p, part, "/"); print (part[1] == "console" ? part[2] : part[1]), kind, p }'
   local side
   for side in A B; do
-    grep -rlF -- "$out/$side" "$out/$side/$1" "$out/$side/console/$1" 2>/dev/null |
-      sed "s|^|  holds its folder path ($side): |"
+    (cd "$out/$side" && grep -rlF -- "$out/$side" . 2>/dev/null) |
+      awk -v side="$side" '{ p = substr($0, 3); split(p, part, "/")
+                             print (part[1] == "console" ? part[2] : part[1]), "path-" side, p }'
+    (cd "$out/$side/misses" && grep -H . -- * 2>/dev/null) |
+      awk -v side="$side" '{ i = index($0, ":"); print substr($0, 1, i - 1), "miss-" side, substr($0, i + 1) }'
   done
 }
 
+# describe <kind> <path>: the report lines of one finding.
+describe() {
+  case $1 in
+    differs)
+      echo "  $2 differs:"
+      show_difference "$2"
+      ;;
+    only-A | only-B) echo "  $2: written by build ${1#only-} only" ;;
+    path-A | path-B) echo "  $2 holds its folder path (build ${1#path-})" ;;
+    miss-A | miss-B) echo "  not as named on build ${1#miss-}: $2" ;;
+    *) echo "  $1 $2" ;;
+  esac
+}
+
+# report: one line per scenario, the findings under those that have any.
 report() {
-  local failed=0 name findings
+  local failed=0 name kind path side
+  declare -A found=()
+  while read -r name kind path; do
+    found[$name]+=$(describe "$kind" "$path")$'\n'
+  done < <(findings)
   for name in "${scenarios[@]}"; do
-    findings=$(
-      compare_folder "console/$name"
-      compare_folder "$name"
-      path_leaks "$name"
-      for side in A B; do
-        [ -f "$out/$side/misses/$name" ] && sed "s|^|  not as named ($side): |" "$out/$side/misses/$name"
-      done
-    )
-    if [ -z "$findings" ]; then
+    if [ -z "${found[$name]:-}" ]; then
       printf 'same       %s\n' "$name"
     else
-      printf 'DIFFERENT  %s\n%s\n' "$name" "$findings"
+      printf 'DIFFERENT  %s\n%s' "$name" "${found[$name]}"
       failed=1
     fi
+    unset "found[$name]"
   done
+  for name in "${!found[@]}"; do printf 'OUTSIDE    %s\n%s' "$name" "${found[$name]}"; failed=1; done
   for side in A B; do
     [ -f "$out/$side/leftovers" ] && { cat "$out/$side/leftovers"; failed=1; }
   done
