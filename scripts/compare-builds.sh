@@ -10,6 +10,7 @@
 # message it must reach, its exit status); a miss is reported as a failure.
 # Exit status: 0 all identical, 1 a difference or a miss, 2 bad usage.
 set -uo pipefail
+export LC_ALL=C
 
 usage() {
   echo "usage: compare-builds.sh <build-A> <build-B> [<out-folder>]" >&2
@@ -328,13 +329,14 @@ zelbor_degenerate_later_window() { # a noise record constant from window 3 on
   want_lines Zelbor_out.dat 2048
 }
 
-zelbor_proportional_records() { # two noise records equal over every window
+zelbor_proportional_records() { # a noise record twice another
   take s1.txt s2.txt
-  cp s2.txt twin.txt
+  awk '{ printf "%.6f\n", 2 * $1 }' s2.txt >twin.txt
   inp 3 1 512 256 s1.txt s2.txt twin.txt
   run zelbor 0
   want_status 0
   want stdout "Spectral matrix degenerates."
+  want_lines Zelbor_out.dat 0
 }
 
 zelbor_large() { # 10 series of 100,000 samples
@@ -376,17 +378,18 @@ ulvane_complex() {
 
 # Refusals: kind 2, a missing input, an existing output, an output in a missing
 # folder, windows 63 and 101 (series longer), trend 2, difference x, bands 5,
-# band count 0, a maximum below the minimum.
+# band count 0, minimum 1.5, a maximum below the minimum.
 ulvane_refused_answers() {
   take u1.txt u2.txt
   echo keep >old.cp
-  run ulvane 2 0 none.txt u1.txt u2.txt old.cp nodir/q.cp out.cp 63 101 1024 2 1 x 0 5 1 0 1 20 10 20 30
+  run ulvane 2 0 none.txt u1.txt u2.txt old.cp nodir/q.cp out.cp 63 101 1024 2 1 x 0 5 1 0 1 1.5 20 10 20 30
   finished
   want stdout "ERROR: Wrong filename !"
   want stdout "ERROR: Such filename already exists !"
   want stdout "ERROR: Cannot create file 'nodir/q.cp': No such file or directory !"
   want_count "Too short !" 2
   want_count "Maximum must be > Minimum !" 1
+  want_count "Minimum period for the band #           1" 3
   want_count "if complex - give 1" 2
   want_count "Must linear trends be removed" 2
   want_count "interval before making FFT ? (0/1)" 2
