@@ -91,7 +91,7 @@ make_inputs() {
 # ---------------------------------------------------------------- scenario tools
 
 # take <file>...: copies input files into the scenario folder.
-take() { for f in "$@"; do cp "$inputs/$f" .; done; }
+take() { cp -- "${@/#/$inputs/}" .; }
 
 # inp <nser> <ncomp> <leng> <shift> <file>...: writes zelbor.inp.
 inp() {
@@ -100,26 +100,28 @@ inp() {
   { printf '%s, %s\n' "$nser" "$ncomp"; printf '%s\n' "$@"; printf '%s, %s\n' "$leng" "$shift_"; } >zelbor.inp
 }
 
-# run <program> [<answer>...]: runs a program of the build under test with the
-# answers, one a line, on standard input (none: an empty input).
+# execute <program>: runs a program of the build under test on this shell's
+# standard input; stdout, stderr and the exit status (124: timed out) go to
+# $console/<step>.<program>.*, named by $last.
+execute() {
+  step=$((step + 1))
+  last=$console/$step.$1
+  TMPDIR=$tmp timeout "$step_timeout" "$build/$1/$1" >"$last.stdout" 2>"$last.stderr"
+  echo $? >"$last.status"
+}
+
+# run <program> [<answer>...]: the answers one a line on standard input (none:
+# an empty input).
 run() {
   local program=$1
   shift
-  step=$((step + 1))
-  last=$console/$step.$program
-  if [ $# -gt 0 ]; then printf '%s\n' "$@"; fi |
-    TMPDIR=$tmp timeout "$step_timeout" "$build/$program/$program" >"$last.stdout" 2>"$last.stderr"
-  echo "${PIPESTATUS[1]}" >"$last.status"
+  execute "$program" < <(if [ $# -gt 0 ]; then printf '%s\n' "$@"; fi)
 }
 
-# run_input <program> <text>: as run, standard input given byte for byte (printf %b).
-run_input() {
-  step=$((step + 1))
-  last=$console/$step.$1
-  printf '%b' "$2" | TMPDIR=$tmp timeout "$step_timeout" "$build/$1/$1" >"$last.stdout" 2>"$last.stderr"
-  echo "${PIPESTATUS[1]}" >"$last.status"
-}
+# run_input <program> <text>: standard input given byte for byte (printf %b).
+run_input() { execute "$1" < <(printf '%b' "$2"); }
 
+# miss <text>: records that the scenario did not do what it is named for.
 miss() { echo "step $step: $*" >>"$misses"; }
 
 # want_status <n>: the last step ended with status n.
@@ -191,7 +193,7 @@ zelbor_five_bands() {
 }
 
 # Every refusal: suppression 2 and 1.0, band counts 0 and 6, a word, minimum
-# 1.5, maximum equal to and below the minimum; a lone comma keeps 0 at first.
+# 1.5, a maximum equal to and one below the minimum.
 zelbor_refused_band_answers() {
   take s1.txt s2.txt
   inp 2 1 512 256 s1.txt s2.txt
@@ -340,8 +342,8 @@ zelbor_proportional_records() { # a noise record twice another
 }
 
 zelbor_large() { # 10 series of 100,000 samples
-  take big1.txt big2.txt big3.txt big4.txt big5.txt big6.txt big7.txt big8.txt big9.txt big10.txt
-  inp 10 1 4096 2048 big1.txt big2.txt big3.txt big4.txt big5.txt big6.txt big7.txt big8.txt big9.txt big10.txt
+  take big{1..10}.txt
+  inp 10 1 4096 2048 big{1..10}.txt
   run zelbor 1 1 1000 5000
   finished
   want_lines Zelbor_out.dat 98304
