@@ -593,21 +593,24 @@ run_all() {
 # shows them (carriage returns and trailing blanks visible, $ at the end).
 show_difference() {
   local where line side
-  where=$(LC_ALL=C cmp -- "$out/A/$1" "$out/B/$1" 2>&1)
+  where=$(cmp -- "$out/A/$1" "$out/B/$1" 2>&1)
   where=${where//"$out/"/}
   where=${where#*differ: }
+  where=${where#cmp: }
+  case $where in EOF*) ;; *) where="first difference at $where" ;; esac
   line=$(sed -n 's/.*line \([0-9]*\).*/\1/p' <<<"$where")
-  echo "    ${where#cmp: }; lines: A $(wc -l <"$out/A/$1"), B $(wc -l <"$out/B/$1")"
+  echo "    $where; lines: A $(wc -l <"$out/A/$1"), B $(wc -l <"$out/B/$1")"
   for side in A B; do
     sed -n "${line:-1},+2{l 0
 }" "$out/$side/$1" | cut -c 1-200 | sed "s/^/    $side: /"
   done
 }
+
 # findings: one line per finding, "<scenario> <kind> <path>", the path
 # relative to a side: files that differ or that one build only wrote (one
 # pass over both trees), files that hold their side's folder path, misses.
 findings() {
-  (cd "$out" && LC_ALL=C diff -rq --exclude=misses --exclude=tmp --exclude=leftovers A B) |
+  (cd "$out" && diff -rq --exclude=misses --exclude=tmp --exclude=leftovers A B) |
     awk '
       /^Files / { p = substr($2, 3); kind = "differs" }
       /^Only in / { d = $3; sub(/:$/, "", d); p = substr(d "/" $4, 3); kind = "only-" substr(d, 1, 1) }
@@ -637,29 +640,35 @@ describe() {
   esac
 }
 
-# report: one line per scenario, the findings under those that have any.
+# report: one line per scenario, SAME, DIFFERENT or, when the only findings are
+# misses, NOT-AS-NAMED; the findings under it.
 report() {
   local failed=0 name kind path side
-  declare -A found=()
+  declare -A found=() differs=()
   while read -r name kind path; do
     found[$name]+=$(describe "$kind" "$path")$'\n'
+    case $kind in miss-*) ;; *) differs[$name]=1 ;; esac
   done < <(findings)
   for name in "${scenarios[@]}"; do
     if [ -z "${found[$name]:-}" ]; then
-      printf 'same       %s\n' "$name"
+      printf 'SAME          %s\n' "$name"
     else
-      printf 'DIFFERENT  %s\n%s' "$name" "${found[$name]}"
+      printf '%-13s %s\n%s' "$([ -n "${differs[$name]:-}" ] && echo DIFFERENT || echo NOT-AS-NAMED)" "$name" \
+        "${found[$name]}"
       failed=1
     fi
     unset "found[$name]"
   done
-  for name in "${!found[@]}"; do printf 'OUTSIDE    %s\n%s' "$name" "${found[$name]}"; failed=1; done
+  for name in "${!found[@]}"; do printf 'OUTSIDE       %s\n%s' "$name" "${found[$name]}"; failed=1; done
   for side in A B; do
     [ -f "$out/$side/leftovers" ] && { cat "$out/$side/leftovers"; failed=1; }
   done
   return $failed
 }
 
+for name in "${scenarios[@]}"; do
+  declare -F "$name" >/dev/null || { echo "compare-builds.sh: no scenario function $name" >&2; exit 2; }
+done
 start=$SECONDS
 make_inputs
 run_all "$build_a" A &
@@ -669,5 +678,5 @@ report
 status=$?
 echo "compare-builds: ${#scenarios[@]} scenarios, A = $build_a, B = $build_b," \
   "$((SECONDS - start)) s; outputs in $out"
-if [ $status -eq 0 ]; then echo "compare-builds: all identical"; else echo "compare-builds: differences found"; fi
+if [ $status -eq 0 ]; then echo "compare-builds: all identical"; else echo "compare-builds: differences found, or a scenario not as named"; fi
 exit $status
