@@ -671,9 +671,9 @@ for name in "${scenarios[@]}"; do
 done
 start=$SECONDS
 make_inputs
-run_all "$build_a" A &
-run_all "$build_b" B &
-wait
+# One build after the other: a clock reading in an output then differs.
+run_all "$build_a" A
+run_all "$build_b" B
 report
 status=$?
 echo "compare-builds: ${#scenarios[@]} scenarios, A = $build_a, B = $build_b," \
