@@ -100,26 +100,36 @@ inp() {
   { printf '%s, %s\n' "$nser" "$ncomp"; printf '%s\n' "$@"; printf '%s, %s\n' "$leng" "$shift_"; } >zelbor.inp
 }
 
-# execute <program>: runs a program of the build under test on this shell's
+# execute <program> <input>: runs a program of the build under test with that
 # standard input; stdout, stderr and the exit status (124: timed out) go to
 # $console/<step>.<program>.*, named by $last.
 execute() {
   step=$((step + 1))
   last=$console/$step.$1
-  TMPDIR=$tmp timeout "$step_timeout" "$build/$1/$1" >"$last.stdout" 2>"$last.stderr"
+  if [ -z "$2" ]; then
+    TMPDIR=$tmp timeout "$step_timeout" "$build/$1/$1" </dev/null >"$last.stdout" 2>"$last.stderr"
+  else # a here-string adds the final newline
+    TMPDIR=$tmp timeout "$step_timeout" "$build/$1/$1" <<<"${2%$'\n'}" >"$last.stdout" 2>"$last.stderr"
+  fi
   echo $? >"$last.status"
 }
 
 # run <program> [<answer>...]: the answers one a line on standard input (none:
 # an empty input).
 run() {
-  local program=$1
+  local program=$1 input=
   shift
-  execute "$program" < <(if [ $# -gt 0 ]; then printf '%s\n' "$@"; fi)
+  [ $# -eq 0 ] || printf -v input '%s\n' "$@"
+  execute "$program" "$input"
 }
 
-# run_input <program> <text>: standard input given byte for byte (printf %b).
-run_input() { execute "$1" < <(printf '%b' "$2"); }
+# run_input <program> <text>: standard input given byte for byte (printf %b;
+# the text ends with a newline).
+run_input() {
+  local input
+  printf -v input '%b' "$2"
+  execute "$1" "$input"
+}
 
 # miss <text>: records that the scenario did not do what it is named for.
 miss() { echo "step $step: $*" >>"$misses"; }
@@ -127,7 +137,7 @@ miss() { echo "step $step: $*" >>"$misses"; }
 # want_status <n>: the last step ended with status n.
 want_status() {
   local got
-  got=$(cat "$last.status")
+  read -r got <"$last.status"
   [ "$got" = "$1" ] || miss "exit status $got, expected $1"
 }
 
@@ -577,11 +587,10 @@ run_all() {
   build=$1
   local side=$out/$2
   tmp=$side/tmp
-  mkdir -p "$tmp"
+  mkdir -p "$tmp" "$side/misses" "${scenarios[@]/#/$side/}" "${scenarios[@]/#/$side/console/}"
   for name in "${scenarios[@]}"; do
     console=$side/console/$name
     misses=$side/misses/$name
-    mkdir -p "$side/$name" "$console" "$side/misses"
     step=0
     (cd "$side/$name" && "$name")
   done
