@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Runs the reference scenarios with the programs of two builds and reports,
 # scenario by scenario, whether console output, standard error, exit status and
-# every file written are byte-identical.
+# every file written are byte-identical; a difference is shown by the file's
+# name, where it starts and the first differing lines of both sides.
 #   compare-builds.sh <build-A> <build-B> [<out-folder>]
-# Each build folder holds zelbor/zelbor, ulvane/ulvane and pendrix/pendrix.
+# Each build folder holds zelbor/zelbor, ulvane/ulvane and pendrix/pendrix. The
+# out folder (default: a new one under $TMPDIR) keeps the inputs and both runs.
 # Build X runs scenario S in <out>/X/S, its console goes to <out>/X/console/S:
-# both builds see paths of equal length, and no output may contain them.
+# both builds see paths of equal length, and no output may contain them. Build
+# A runs every scenario, then build B, so a clock reading would differ too.
 # A scenario also checks on each build that it does what its name says (the
-# message it must reach, its exit status); a miss is reported as a failure.
+# message it must reach, its exit status, its file's length); a miss is
+# reported as NOT-AS-NAMED.
 # Exit status: 0 all identical, 1 a difference or a miss, 2 bad usage.
 set -uo pipefail
 export LC_ALL=C
@@ -77,7 +81,8 @@ make_inputs() {
   gen_complex c1.txt 3000 4
   gen_complex c2.txt 3000 5
   # s2 with a spike every 397 samples.
-  awk 'NR % 397 == 0 { printf "%.6f\n", $1 + (NR % 2 ? 80 : -60); next } { print }' "$inputs/s2.txt" >"$inputs/spiky.txt"
+  awk 'NR % 397 == 0 { printf "%.6f\n", $1 + (NR % 2 ? 80 : -60); next } { print }' "$inputs/s2.txt" \
+    >"$inputs/spiky.txt"
   # s3 with a word at line 3001: the series ends there.
   awk 'NR == 3001 { print "gap"; next } { print }' "$inputs/s3.txt" >"$inputs/gap.txt"
   # s2 constant from sample 2049 on: windows 3 on see a straight line.
@@ -213,6 +218,16 @@ zelbor_refused_band_answers() {
   want_count "What is the number of frequency bands ?" 3
   want_count "Maximum must be > Minimum !" 2
   want_count "Minimum period for the band #           1" 4
+  want_count "Minimum period for the band #           2" 1
+  want_lines Zelbor_out.dat 4096
+}
+
+# A lone comma for band 2's minimum keeps the period given before it.
+zelbor_lone_comma() {
+  take s1.txt s2.txt s3.txt
+  inp 3 1 512 256 s1.txt s2.txt s3.txt
+  run zelbor 1 2 10 20 , 40
+  finished
   want_count "Minimum period for the band #           2" 1
   want_lines Zelbor_out.dat 4096
 }
@@ -566,6 +581,7 @@ pendrix_console_ends() {
 scenarios=(
   zelbor_2_series zelbor_3_series zelbor_4_series zelbor_5_series zelbor_6_series zelbor_7_series
   zelbor_8_series zelbor_10_series zelbor_one_band zelbor_five_bands zelbor_refused_band_answers
+  zelbor_lone_comma
   zelbor_overlap_none zelbor_overlap_one zelbor_spikes zelbor_unreadable_line zelbor_crlf_input
   zelbor_one_window zelbor_error_first_record zelbor_error_series_count zelbor_error_corrected_series
   zelbor_error_missing_series zelbor_error_short_series zelbor_error_short_window zelbor_error_zero_shift
@@ -615,23 +631,27 @@ show_difference() {
   done
 }
 
+# An awk function: the scenario a path relative to a side belongs to.
+scenario_of='function scenario_of(p, part) {
+  split(p, part, "/"); return part[1] == "console" ? part[2] : part[1] }'
+
 # findings: one line per finding, "<scenario> <kind> <path>", the path
 # relative to a side: files that differ or that one build only wrote (one
 # pass over both trees), files that hold their side's folder path, misses.
 findings() {
   (cd "$out" && diff -rq --exclude=misses --exclude=tmp --exclude=leftovers A B) |
-    awk '
+    awk "$scenario_of"'
       /^Files / { p = substr($2, 3); kind = "differs" }
       /^Only in / { d = $3; sub(/:$/, "", d); p = substr(d "/" $4, 3); kind = "only-" substr(d, 1, 1) }
       !/^Files / && !/^Only in / { print "? unexpected " $0; next }
-      { split(p, part, "/"); print (part[1] == "console" ? part[2] : part[1]), kind, p }'
+      { print scenario_of(p), kind, p }'
   local side
   for side in A B; do
     (cd "$out/$side" && grep -rlF -- "$out/$side" . 2>/dev/null) |
-      awk -v side="$side" '{ p = substr($0, 3); split(p, part, "/")
-                             print (part[1] == "console" ? part[2] : part[1]), "path-" side, p }'
+      awk -v side="$side" "$scenario_of"'{ p = substr($0, 3); print scenario_of(p), "path-" side, p }'
     (cd "$out/$side/misses" && grep -H . -- * 2>/dev/null) |
-      awk -v side="$side" '{ i = index($0, ":"); print substr($0, 1, i - 1), "miss-" side, substr($0, i + 1) }'
+      awk -v side="$side" '{ i = index($0, ":")
+        print substr($0, 1, i - 1), "miss-" side, substr($0, i + 1) }'
   done
 }
 
@@ -687,5 +707,9 @@ report
 status=$?
 echo "compare-builds: ${#scenarios[@]} scenarios, A = $build_a, B = $build_b," \
   "$((SECONDS - start)) s; outputs in $out"
-if [ $status -eq 0 ]; then echo "compare-builds: all identical"; else echo "compare-builds: differences found, or a scenario not as named"; fi
+if [ $status -eq 0 ]; then
+  echo "compare-builds: all identical"
+else
+  echo "compare-builds: differences found, or a scenario not as named"
+fi
 exit $status
