@@ -163,8 +163,14 @@ want_count() {
 # want_lines <file> <n>: <file> has n lines.
 want_lines() {
   local got
-  got=$(wc -l <"$1" 2>/dev/null || echo none)
+  got=$(wc -l 2>/dev/null <"$1" || echo none)
   [ "$got" = "$2" ] || miss "$1 has $got lines, expected $2"
+}
+
+# want_every <file> <text>: every line of <file> begins with text.
+want_every() {
+  awk -v text="$2" 'index($0, text) != 1 { bad = 1 } END { exit bad }' "$1" 2>/dev/null ||
+    miss "a line of $1 does not begin with '$2'"
 }
 
 # finished: the last step reached the normal end of its run.
@@ -324,18 +330,20 @@ zelbor_no_parameter_file() {
   want Zelbor_out.dat "1 <= Lshift <= Leng."
 }
 
-zelbor_parameter_file_ends_early() {
+zelbor_parameter_file_ends_early() { # a file name short
   take s1.txt s2.txt s3.txt
   printf '3, 1\ns1.txt\ns2.txt\n' >zelbor.inp
   run zelbor 0
   want_status 2
+  want stderr "end of file before the name of series 3"
 }
 
-zelbor_console_ends() {
+zelbor_console_ends() { # the input ends before band 2
   take s1.txt s2.txt
   inp 2 1 512 256 s1.txt s2.txt
   run zelbor 1 2 10 20
   want_status 2
+  want stderr "end of file on the console input"
 }
 
 zelbor_degenerate_first_window() { # a constant noise record
@@ -447,10 +455,11 @@ ulvane_unequal_lengths() { # Y shorter: gap.txt ends at 3000 samples
   want_lines out.cp 256
 }
 
-ulvane_console_ends() {
+ulvane_console_ends() { # the input ends at the trend question
   take u1.txt u2.txt
   run ulvane 0 u1.txt u2.txt out.cp 1024
   want_status 2
+  want stderr "end of file on the console input"
 }
 
 # ---------------------------------------------------------------- pendrix scenarios
@@ -523,10 +532,10 @@ pendrix_demodulation_zero() { # T_d = 0: frequencies Infinity, periods 0
   complex_cp 256
   run pendrix 0 out.cp 1 1 0 2 1 freq.tf 3
   pendrix_ends freq.tf 255
-  want freq.tf Infinity
+  want_every freq.tf "       Infinity  "
   run pendrix 0 out.cp 1 0 0 2 1 per.tf 3
   pendrix_ends per.tf 255
-  want per.tf "0.00000"
+  want_every per.tf "    0.00000    "
 }
 
 # Refusals: choice 2 and x, a missing file, kind 5, abscissa -1, dt 0 and -2 and
@@ -572,10 +581,11 @@ pendrix_single_record() {
   want stdout "Number of records must be at least 2 !"
 }
 
-pendrix_console_ends() {
+pendrix_console_ends() { # the input ends at the radius
   real_cp 256
   run pendrix 0 out.cp 0 0 1 out.tf
   want_status 2
+  want stderr "end of file on the console input"
 }
 
 scenarios=(
