@@ -13,6 +13,7 @@
 # message it must reach, its exit status, its file's length); a miss is
 # reported as NOT-AS-NAMED.
 # Exit status: 0 all identical, 1 a difference or a miss, 2 bad usage.
+# shellcheck disable=SC2317  # the scenarios and their tools are called by name
 set -uo pipefail
 export LC_ALL=C
 
@@ -21,7 +22,7 @@ usage() {
   exit 2
 }
 
-[ $# -ge 2 ] && [ $# -le 3 ] || usage
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then usage; fi
 absolute() { (cd "$1" 2>/dev/null && pwd) || { echo "compare-builds.sh: no folder $1" >&2; exit 2; }; }
 build_a=$(absolute "$1") || exit 2
 build_b=$(absolute "$2") || exit 2
