@@ -163,6 +163,26 @@ TEST(PendrixDialogue, ComplexSeriesDialogueWithReasks) {
   EXPECT_EQ(spectra_test::crlf_records(f.read("tf.dat")).size(), 7u);
 }
 
+// The file that the first 50 characters of the input name would name holds 16
+// records; the named one 8.
+TEST(PendrixDialogue, LongFileNamesAreUsedWhole) {
+  const std::string input = std::string(69, 'p') + ".dat";
+  const std::string output = std::string(66, 'q') + ".dat";
+  ScratchFolder f;
+  f.write(input, cross_periodogram_text(uniform_bins(8, {1, 1, 0.5, 0.1})));
+  f.write(input.substr(0, 50), cross_periodogram_text(uniform_bins(16, {1, 1, 0.5, 0.1})));
+  const RunResult r =
+      run_pendrix(f, "0\n" + input + "\n0\n0\n1\n" + std::string(257, 'q') + "\n" + output + "\n1\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(" It equals            8\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Output file name= ?\n ERROR: Filename longer than 256 characters !\n"
+                       " Output file name= ?\n -----"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(spectra_test::crlf_records(f.read(output)).size(), 3u);
+  EXPECT_FALSE(f.exists(output.substr(0, 50)));
+}
+
 TEST(PendrixDialogue, EndOfConsoleInputAtTheRadiusLeavesAnEmptyFile) {
   ScratchFolder f;
   f.write("cp.dat", cross_periodogram_text(uniform_bins(8, {1, 1, 0.5, 0.1})));
