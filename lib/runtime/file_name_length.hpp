@@ -1,5 +1,6 @@
-// The longest file name the programs take from a console answer or an input
-// parameter file, in characters (trailing blanks not counted).
+// The longest file name, in characters, that the console file-name dialogue
+// accepts (trailing blanks not counted) and that zelbor reads from a name line
+// of its parameter file.
 #pragma once
 
 #include <cstddef>
