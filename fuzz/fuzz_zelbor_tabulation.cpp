@@ -25,6 +25,7 @@
 
 #include "input_parts.hpp"
 #include "runtime/console.hpp"
+#include "runtime/file_name_length.hpp"
 #include "runtime/line_source.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/time_series_reader.hpp"
@@ -72,7 +73,7 @@ std::vector<std::vector<float>> named_series(const std::vector<std::string_view>
   reader.read(a, b);
   std::vector<std::vector<float>> series;
   for (int j = 0; j < nser; ++j) {
-    std::optional<std::string> line = reader.read_line(256);
+    std::optional<std::string> line = reader.read_line(libfile::kMaxFileNameLength);
     const std::size_t first = line ? line->find_first_not_of(" \t") : std::string::npos;
     const std::string name =
         first == std::string::npos ? "" : line->substr(first, line->find_last_not_of(" \t") - first + 1);

@@ -8,10 +8,11 @@ namespace pendrix {
 
 namespace {
 
-// The bin (counted from 1) that position m of the window reads.
+// The bin (counted from 1) that position m of the window reads: the bins form
+// a circle, bin nfft + 1 is bin 1 and bin 0 is bin nfft. Needs -nfft < m <= 2 nfft.
 std::int64_t wrapped_bin(std::int64_t m, std::int64_t nfft) {
   if (m <= 0) return m + nfft;
-  if (m > nfft) return m - nfft + 1;
+  if (m > nfft) return m - nfft;
   return m;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/console.hpp"
+#include "runtime/file_name_length.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/time_series_reader.hpp"
 #include "startup.hpp"
@@ -22,7 +23,6 @@ using libfile::TextFile;
 
 namespace {
 
-constexpr std::size_t kFileNameLength = 256;
 constexpr std::size_t kChunk = 100000;     // samples per series read before they are written out
 constexpr std::size_t kWriteBlock = 4096;  // records assembled per write
 constexpr int kMinimumSamples = 64;
@@ -36,7 +36,7 @@ std::string trim_blanks(const std::string& text) {
 std::vector<std::string> read_file_names(TextFile& params, int nser) {
   std::vector<std::string> names;
   for (int j = 0; j < nser; ++j) {
-    std::optional<std::string> line = params.reader().read_line(kFileNameLength);
+    std::optional<std::string> line = params.reader().read_line(libfile::kMaxFileNameLength);
     if (!line) params.fail("end of file before the name of series " + std::to_string(j + 1));
     names.push_back(trim_blanks(*line));
   }

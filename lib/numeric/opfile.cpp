@@ -6,14 +6,13 @@
 #include <utility>
 
 #include "runtime/console.hpp"
+#include "runtime/file_name_length.hpp"
 #include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
 
 namespace libfile {
 
 namespace {
-
-constexpr std::size_t kNameLength = 50;
 
 bool is_output_status(std::string_view status) {
   const std::string_view head = status.substr(0, 3);
@@ -28,6 +27,15 @@ std::string refusal_line(bool output, const std::string& name, int error) {
   return "ERROR: Cannot create file '" + name + "': " + std::strerror(error) + " !";
 }
 
+std::string without_trailing_blanks(const std::string& answer) {
+  const std::size_t last = answer.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : answer.substr(0, last + 1);
+}
+
+std::string too_long_line() {
+  return "ERROR: Filename longer than " + std::to_string(kMaxFileNameLength) + " characters !";
+}
+
 }  // namespace
 
 void OPFILE(int unit, std::string_view status) {
@@ -35,9 +43,11 @@ void OPFILE(int unit, std::string_view status) {
   const TextFile::Mode mode = output ? TextFile::Mode::write_new : TextFile::Mode::read_existing;
   for (;;) {
     console().record({output ? "Output file name= ?" : "Input file name= ?"});
-    const std::string answer = console().read_line(kNameLength);
-    const std::size_t last = answer.find_last_not_of(' ');
-    const std::string name = last == std::string::npos ? std::string() : answer.substr(0, last + 1);
+    const std::string name = without_trailing_blanks(console().read_line(std::string::npos));
+    if (name.size() > kMaxFileNameLength) {
+      console().record({too_long_line()});
+      continue;
+    }
     errno = 0;
     if (auto file = TextFile::open(name, mode)) {
       units().connect(unit, std::move(file));

@@ -5,8 +5,9 @@
 
 namespace libfile {
 
-// Asks on the console for a file name (the first 50 characters of a line,
-// trailing blanks dropped) and connects the file to `unit`, asking again until
+// Asks on the console for a file name (a whole line, trailing blanks dropped;
+// one longer than kMaxFileNameLength characters gets "ERROR: Filename longer
+// than 256 characters !") and connects the file to `unit`, asking again until
 // the open succeeds. `status` whose first three characters are "NEW" or "new"
 // creates a new file, which must not exist ("Output file name= ?",
 // "ERROR: Such filename already exists !"; a name refused for another reason,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,18 +81,62 @@ TEST_F(OpfileTest, OnlyNewInCapitalsOrSmallLettersMakesAnOutputStatus) {
   }
 }
 
-TEST_F(OpfileTest, OnlyTheFirstFiftyCharactersNameTheFile) {
-  const std::string name50 = std::string(46, 'a') + ".dat";
-  const std::string answer = name50 + std::string(10, 'b');
-  write_file(name50, "7\n");
-  EXPECT_EQ(dialogue("OLD", answer + "\n"), kInputQuestion);
-  EXPECT_EQ(first_value_of_unit_1(), 7);
-  units().close(1);
+// A path of `length` characters in the folder "d" (made here), so that no
+// component exceeds the file system's limit.
+std::string path_of_length(std::size_t length, char fill) {
+  std::filesystem::create_directory("d");
+  return "d/" + std::string(length - 6, fill) + ".dat";
+}
 
-  const std::string out50 = std::string(50, 'c');
-  EXPECT_EQ(dialogue("NEW", out50 + "0123456789\n"), kOutputQuestion);
-  EXPECT_TRUE(std::filesystem::exists(out50));
-  EXPECT_FALSE(std::filesystem::exists(out50 + "0123456789"));
+TEST_F(OpfileTest, NamesOfUpTo256CharactersAreUsedWhole) {
+  for (const std::size_t length : {50u, 51u, 70u, 256u}) {
+    SCOPED_TRACE(length);
+    const std::string name = path_of_length(length, 'a');
+    // The name cut to 50 characters names another file, which must not be read.
+    write_file(name.substr(0, 50), "1\n");
+    write_file(name, "7\n");
+    EXPECT_EQ(dialogue("OLD", name + "   \r\n"), kInputQuestion);
+    EXPECT_EQ(first_value_of_unit_1(), 7);
+    units().close(1);
+
+    const std::string out = path_of_length(length, 'c');
+    EXPECT_EQ(dialogue("NEW", out + "\n"), kOutputQuestion);
+    units().close(1);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    std::filesystem::remove_all("d");
+  }
+}
+
+TEST_F(OpfileTest, LongerNamesAreRefusedAndAskedAgain) {
+  const std::string too_long = " ERROR: Filename longer than 256 characters !\n";
+  write_file(path_of_length(256, 'a'), "7\n");
+  struct Case {
+    const char* name;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"257_characters", path_of_length(257, 'a')},
+      {"blanks_inside", path_of_length(256, 'a') + "  x"},
+      {"very_long", std::string(100000, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool output : {false, true}) {
+      const std::string question = output ? kOutputQuestion : kInputQuestion;
+      const std::string good = output ? "fresh.dat" : "existing.dat";
+      EXPECT_EQ(dialogue(output ? "NEW" : "OLD", c.answer + "\n" + good + "\n"),
+                question + too_long + question);
+      EXPECT_TRUE(units().is_connected(1));
+      units().close(1);
+      std::filesystem::remove("fresh.dat");
+    }
+  }
+  // Nothing was created under a cut name.
+  const auto entries = [](const char* folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+  };
+  EXPECT_EQ(entries("."), 2);
+  EXPECT_EQ(entries("d"), 1);
 }
 
 TEST_F(OpfileTest, TrailingBlanksAndCarriageReturnsAreNotPartOfTheName) {

@@ -126,17 +126,19 @@ TEST(PendrixAbscissa, ComplexFrequenciesFollowTransformOrder) {
   }
 }
 
-// Row r of bin k holds (r + 1) k over 8 bins. Below bin 1 the window reads bins
-// 8, 7, ...; above bin 8 it reads bins 2, 3, ...: with radius 1, bin 8 is
-// (7 + 8 + 2)/3; with radius 2, bin 2 is (8 + 1 + 2 + 3 + 4)/5.
-TEST(PendrixSmoothing, WrapsAroundWithoutReachingBinOneFromAbove) {
+// Row r of bin k holds (r + 1) k over 8 bins, which form a circle: below bin 1
+// the window reads bins 8, 7, ...; above bin 8 it reads bins 1, 2, ...: with
+// radius 1, bin 8 is (7 + 8 + 1)/3; with radius 2, bin 7 is (5 + 6 + 7 + 8 + 1)/5.
+// A radius above 8/2 reads bins twice: radius 7 reads every bin but i twice.
+TEST(PendrixSmoothing, WrapsAroundCircularly) {
   const struct {
     int radius;
     double sums[8];  // bins 1..8 of row 1, times 2 radius + 1
   } cases[] = {
-      {1, {11, 6, 9, 12, 15, 18, 21, 17}},
-      {2, {21, 18, 15, 20, 25, 30, 28, 26}},
-      {7, {71, 71, 71, 71, 71, 71, 71, 71}},
+      {1, {11, 6, 9, 12, 15, 18, 21, 16}},
+      {2, {21, 18, 15, 20, 25, 30, 27, 24}},
+      {5, {51, 54, 57, 52, 47, 42, 45, 48}},
+      {7, {71, 70, 69, 68, 67, 66, 65, 64}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.radius);

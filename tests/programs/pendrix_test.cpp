@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/program_runner.hpp"
@@ -162,6 +163,26 @@ TEST(PendrixDialogue, ComplexSeriesDialogueWithReasks) {
   EXPECT_EQ(spectra_test::crlf_records(f.read("tf.dat")).size(), 7u);
 }
 
+// The file that the first 50 characters of the input name would name holds 16
+// records; the named one 8.
+TEST(PendrixDialogue, LongFileNamesAreUsedWhole) {
+  const std::string input = std::string(69, 'p') + ".dat";
+  const std::string output = std::string(66, 'q') + ".dat";
+  ScratchFolder f;
+  f.write(input, cross_periodogram_text(uniform_bins(8, {1, 1, 0.5, 0.1})));
+  f.write(input.substr(0, 50), cross_periodogram_text(uniform_bins(16, {1, 1, 0.5, 0.1})));
+  const RunResult r =
+      run_pendrix(f, "0\n" + input + "\n0\n0\n1\n" + std::string(257, 'q') + "\n" + output + "\n1\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(" It equals            8\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Output file name= ?\n ERROR: Filename longer than 256 characters !\n"
+                       " Output file name= ?\n -----"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(spectra_test::crlf_records(f.read(output)).size(), 3u);
+  EXPECT_FALSE(f.exists(output.substr(0, 50)));
+}
+
 TEST(PendrixDialogue, EndOfConsoleInputAtTheRadiusLeavesAnEmptyFile) {
   ScratchFolder f;
   f.write("cp.dat", cross_periodogram_text(uniform_bins(8, {1, 1, 0.5, 0.1})));
@@ -192,6 +213,39 @@ TEST(PendrixAbscissa, PeriodsAndFrequenciesOfRealAndComplexSeries) {
     ASSERT_EQ(records.size(), c.records);
     EXPECT_EQ(records.front().substr(0, 15), c.first);
     EXPECT_EQ(records.back().substr(0, 15), c.last);
+  }
+}
+
+// Fxx = 1000 at bin 1 and 1 elsewhere. The bins form a circle: bin 1 (for
+// complex series the demodulation frequency) is a neighbour of bin Nrec as of
+// bin 2, and a radius above Nrec/2 reads it twice from the bins near it.
+TEST(PendrixSmoothing, BinOneIsReachedFromAbove) {
+  struct Case {
+    std::string answers;  // from the complex flag to the radius
+    std::size_t records;
+    std::vector<std::pair<std::size_t, std::string>> sxx;  // record (from 0), Sxx field
+  } cases[] = {
+      {"1\n1\n8\n4\n0.5\ntf.dat\n1\n",
+       64,
+       {{0, "   0.830590    "}, {1, "   0.248680E-02"}, {61, "   0.248680E-02"}, {62, "   0.830590    "}}},
+      {"1\n1\n8\n4\n0.5\ntf.dat\n3\n",
+       64,
+       {{2, "   0.357388    "}, {3, "   0.248680E-02"}, {59, "   0.248680E-02"}, {60, "   0.357388    "}}},
+      {"0\n0\n1\ntf.dat\n5\n", 8, {{0, "    3.65333    "}, {1, "    3.65333    "}, {2, "    7.26687    "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    std::vector<Bin> bins = uniform_bins(c.records, {1, 1, 0.5, 0.1});
+    bins[0].fxx = 1000;
+    ScratchFolder f;
+    f.write("cp.dat", cross_periodogram_text(bins));
+    const RunResult r = run_pendrix(f, "0\ncp.dat\n" + c.answers);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto records = spectra_test::crlf_records(f.read("tf.dat"));
+    for (const auto& [record, field] : c.sxx) {
+      ASSERT_LT(record, records.size());
+      EXPECT_EQ(records[record].substr(90, 15), field) << "record " << record;
+    }
   }
 }
 

@@ -190,6 +190,24 @@ TEST(UlvaneDialogue, FileNamesAskedAgain) {
   EXPECT_EQ(spectra_test::crlf_records(f.read("out.dat")).size(), 128u);
 }
 
+TEST(UlvaneDialogue, LongFileNamesAreUsedWhole) {
+  const std::string x = std::string(69, 'x') + ".dat";
+  const std::string out = std::string(66, 'o') + ".cp";
+  ScratchFolder f;
+  write_real_series(f, 100, 100);
+  f.write(x, test_support::series_text(test_support::uniform_noise(200, 3)));
+  const RunResult r =
+      run_ulvane(f, "0\n" + x + "\ny.dat\n" + std::string(300, 'o') + "\n" + out + "\n100\n0\n0\n0\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(" There are          200 of X-records.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Output file name= ?\n ERROR: Filename longer than 256 characters !\n"
+                       " Output file name= ?\n Computing"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(spectra_test::crlf_records(f.read(out)).size(), 128u);
+  EXPECT_FALSE(f.exists(out.substr(0, 50)));
+}
+
 TEST(UlvaneDialogue, SeriesOfFewerThanTwoSamplesStop) {
   for (const std::size_t n : {0u, 1u}) {
     ScratchFolder f;
