@@ -21,6 +21,9 @@
 // Refused with FatalError before anything is written: arguments outside these
 // limits, a signal shorter than n0 or a band array shorter than R (n0 div 2).
 // The bands of a level add up to its detail, to within single-precision rounding.
+// Each band holds one run of frequencies of the level's octave, 1/B of it wide:
+// from the top down, bands 1, 2, ..., B, except that bands 7 and 8 of
+// ORTWAVEPACKET8 are the lowest and the second lowest.
 #pragma once
 
 #include <span>
