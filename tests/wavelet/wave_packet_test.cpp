@@ -301,14 +301,19 @@ TEST(WavePacketTest, FilterCodes) {
   run(2, x, 108, 1, 2, 4, 1);
   EXPECT_EQ(filter_fingerprint(), fingerprint_of(108));
 
-  const BandArray empty = run(4, x, 0, 1, 2, 8, 1);
-  EXPECT_EQ(empty.values, Series(8 * 32, 0.0f));
-
-  BandArray b(8, 64);
-  EXPECT_EQ(stop_text([&] { ORTWAVEPACKET4(x, 64, 5, 1, 2, 8, 1, b.values, b.row_count); }),
-            "unimplemented value n in pwtset");
-  EXPECT_EQ(b.row_count, 8);
-  for (int k = 1; k <= 8; ++k) EXPECT_TRUE(b.row_untouched(k));
+  // The stop comes after the row count is set and before any row is written.
+  for (const int code : {5, 0, -4, 100}) {
+    for (const int bands_per_level : {1, 2, 4, 8}) {
+      SCOPED_TRACE(::testing::Message() << "code " << code << " B " << bands_per_level);
+      const int rows = 2 * bands_per_level;
+      BandArray b(rows, 64);
+      EXPECT_EQ(
+          stop_text([&] { routine_for(bands_per_level)(x, 64, code, 1, 2, rows, 1, b.values, b.row_count); }),
+          "unimplemented value n in pwtset");
+      EXPECT_EQ(b.row_count, rows);
+      for (int k = 1; k <= rows; ++k) EXPECT_TRUE(b.row_untouched(k));
+    }
+  }
 }
 
 TEST(WavePacketTest, CallsOutsideTheLimitsAreRefused) {
