@@ -6,7 +6,8 @@
 // signal: n0 values (in, unchanged); the transform is over the least power of
 //    two N >= n0, the signal padded with zeros.
 // n0: at least 2 (and at most 2^30).
-// code: the filter code (2: HAAR; any other: PWTSET on a copy, then WT1).
+// code: the filter code (2: HAAR; any other: PWTSET on a copy, then WT1); a
+//    code without a table stops in PWTSET before any row is written.
 // first_level, last_level: the window j1..j2 of levels, 1 <= j1 <= j2.
 // rows: R, the leading dimension of the band array, 1..2^30.
 // min_count: M, at least 1: level j is kept while its real-data count
