@@ -12,8 +12,9 @@ namespace libfile {
 // values in positions 1 and 2; inverse (negative direction) at 4, 8, ... up to n.
 // n below 4 leaves the array unchanged. Other lengths than powers of two follow
 // the same halving and doubling (12: forward at 12 and 6, inverse at 4 and 8), so
-// forward and inverse then do not undo each other. n above 2^30, or an array
-// shorter than n, is refused with FatalError.
+// forward and inverse then do not undo each other. n above 2^30, an array
+// shorter than n, or n of 4 or more while no filter is loaded, is refused with
+// FatalError.
 void WT1(std::span<float> a, int n, int direction);
 
 // Transforms every dimension of a(1..T), T = dims(1)...dims(d), first index

@@ -9,7 +9,8 @@ namespace libfile {
 // every coarser level together with the smooth part, in place.
 // n0: 1..2^30 samples; the transform is over the least power of two N >= n0,
 //    the signal padded with zeros; positions 1..n0 are written back.
-// code: the filter code (2: HAAR; any other: PWTSET on a copy, then WT1).
+// code: the filter code (2: HAAR; any other: PWTSET on a copy, then WT1); a
+//    code without a table stops in PWTSET before the signal changes.
 // cut: levels 1..w are kept, w the cut truncated toward zero. When the fraction
 //    f = int(1000 (cut - w)) is not 0, level w + 1 is kept in part: its block is
 //    transformed again and only the share f/1000 in eighths is kept (125, 250,

@@ -93,23 +93,21 @@ void split_level(int bands_per_level, const Series& d, const LevelSplitter& s, E
     return;
   }
   const Series q2 = s.forward_copy(p, m / 4, m / 2);
-  Series q3, q4;
-  {
-    const Series g = s.forward_copy(p, m / 2, m);
-    q3 = s.forward_copy(g, m / 4, m / 2);
-    q4 = s.forward_copy(g, 0, m / 4);
-  }
+  const Series g = s.forward_copy(p, m / 2, m);
+  const Series q3 = s.forward_copy(g, m / 4, m / 2);
   const std::vector<Nesting> q2_into_p = {{m, m / 4}};
   const std::vector<Nesting> q3_into_g = {{m / 2, m / 4}, {m, m / 2}};
-  const std::vector<Nesting> q4_into_g = {{m / 2, 0}, {m, m / 2}};
+  const std::vector<Nesting> g_into_p = {{m, m / 2}};
   emit(s.band({&p, 0, m / 8, {}}));
   emit(s.band({&p, m / 8, m / 4, {}}));
   emit(s.band({&q2, m / 8, m / 4, q2_into_p}));
   emit(s.band({&q2, 0, m / 8, q2_into_p}));
   emit(s.band({&q3, 0, m / 8, q3_into_g}));
   emit(s.band({&q3, m / 8, m / 4, q3_into_g}));
-  emit(s.band({&q4, 0, m / 8, q4_into_g}));
-  emit(s.band({&q4, m / 8, m / 4, q4_into_g}));
+  // G(1..m/4) is already the pyramid of the smooth half of G's first step, so
+  // its coarse part and its finest detail are the two halves of G's lower half.
+  emit(s.band({&g, 0, m / 8, g_into_p}));
+  emit(s.band({&g, m / 8, m / 4, g_into_p}));
 }
 
 struct Request {

@@ -6,7 +6,8 @@
 // signal: n0 values (in, unchanged); the transform is over the least power of
 //    two N >= n0, the signal padded with zeros.
 // n0: at least 2 (and at most 2^30).
-// code: the filter code (2: HAAR; any other: PWTSET on a copy, then WT1).
+// code: the filter code (2: HAAR; any other: PWTSET on a copy, then WT1); a
+//    code without a table stops in PWTSET before any row is written.
 // first_level, last_level: the window j1..j2 of levels, 1 <= j1 <= j2.
 // rows: R, the leading dimension of the band array, 1..2^30.
 // min_count: M, at least 1: level j is kept while its real-data count
@@ -21,6 +22,9 @@
 // Refused with FatalError before anything is written: arguments outside these
 // limits, a signal shorter than n0 or a band array shorter than R (n0 div 2).
 // The bands of a level add up to its detail, to within single-precision rounding.
+// Each band holds one run of frequencies of the level's octave, 1/B of it wide:
+// from the top down, bands 1, 2, ..., B, except that bands 7 and 8 of
+// ORTWAVEPACKET8 are the lowest and the second lowest.
 #pragma once
 
 #include <span>

@@ -22,8 +22,8 @@ struct WaveletFilterArea {
   int ncoef = 0;
   int lowshift = 0;
   int highshift = 0;
-  // Set while the last PWTSET call stopped: NCOEF is set, the coefficients are not.
-  bool setup_failed = false;
+  // Set by a PWTSET call that loaded a table; cleared by one that stopped.
+  bool loaded = false;
 };
 WaveletFilterArea g_area;
 
@@ -137,8 +137,8 @@ void PWTSET(int& code) {
   const int c = code;
   g_area.ncoef = c < 100 ? c : c - 100;
   const std::span<const float> table = wavelet_filter_table(c);
-  g_area.setup_failed = g_area.ncoef >= 1 && table.empty();
-  if (g_area.setup_failed) stop("unimplemented value n in pwtset");
+  g_area.loaded = !table.empty();
+  if (!g_area.loaded) stop("unimplemented value n in pwtset");
   // 1-based: LOCOEF(k) is locoef[k - 1].
   float sign = -1.0f;
   for (int k = 1; k <= g_area.ncoef; ++k) {
@@ -158,10 +158,7 @@ void PWT(std::span<float> a, int n, int direction) {
     throw FatalError("Fatal error: PWT: length " + std::to_string(n) + " exceeds the array of " +
                      std::to_string(a.size()));
   }
-  // Reached only when the stop of a failed PWTSET was caught.
-  if (g_area.setup_failed) {
-    throw FatalError("Fatal error: PWT: no filter loaded after a failed PWTSET");
-  }
+  if (!g_area.loaded) throw FatalError("Fatal error: PWT: no filter loaded by PWTSET");
   std::vector<float> w(static_cast<std::size_t>(n), 0.0f);
   if (direction >= 0) {
     analyse(a, w, n);

@@ -18,18 +18,17 @@ namespace libfile {
 // code, the high-pass mirror HICOEF(j) = (-1)^(j-1) LOCOEF(NCOEF + 1 - j), the
 // length NCOEF and both window offsets, minus half the filter length.
 // A code above 100 is rewritten to the filter length (code - 100); callers that
-// need their code afterwards pass a copy. A code of 1 to 99 or from 101 up
-// without a table stops the program with "unimplemented value n in pwtset"
-// (NCOEF already set, nothing else changed). A code of 0 or below, or 100,
-// loads an empty filter: later PWT steps then yield zeros.
+// need their code afterwards pass a copy. A code without a table (2, 0 and
+// below, 100 included) stops the program with "unimplemented value n in pwtset"
+// and leaves no filter loaded; the caller's variable is unchanged.
 void PWTSET(int& code);
 
 // One level of the filter bank on a(1..n), in place, with the loaded filter:
 // the analysis step (smooth half in 1..n/2, detail half in n/2 + 1..n) for a
 // direction of 0 or more, the synthesis step for a negative direction.
 // n below 4 leaves the array unchanged; n above 2^30, a shorter array than n, or
-// a call after a PWTSET that stopped (its stop caught), is refused with
-// FatalError.
+// a call while no filter is loaded (before any PWTSET, or after one that stopped
+// and whose stop was caught), is refused with FatalError.
 // The filter window wraps around the ends (index AND n - 1), so n is meant to
 // be a power of two; other lengths stay in bounds but are no filter bank.
 // Each term is formed and added in double; every partial sum is rounded to

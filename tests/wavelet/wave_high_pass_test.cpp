@@ -161,13 +161,13 @@ TEST(WaveHighPassTest, FilterAreaAfterTheCall) {
   EXPECT_EQ(filter_fingerprint(), fingerprint_of(108));
 }
 
-TEST(WaveHighPassTest, EmptyAndUnknownFilterCodes) {
+TEST(WaveHighPassTest, FilterCodesWithoutATableStopBeforeTheSignalChanges) {
   const Series x = random_floats(64, 6);
-  EXPECT_EQ(filtered(x, 0, 3.0f), Series(64, 0.0f));
-  EXPECT_EQ(filtered(x, 100, 3.0f), Series(64, 0.0f));
-  Series a = x;
-  EXPECT_EQ(stop_text([&] { WAVEHIGHPASS(a, 64, 5, 3.0f); }), "unimplemented value n in pwtset");
-  EXPECT_EQ(a, x);
+  for (const int code : {5, 0, -4, 100}) {
+    Series a = x;
+    EXPECT_EQ(stop_text([&] { WAVEHIGHPASS(a, 64, code, 3.0f); }), "unimplemented value n in pwtset") << code;
+    EXPECT_EQ(a, x) << code;
+  }
 }
 
 TEST(WaveHighPassTest, PartialLevelsTooShortForTheirFractionAreRefused) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <span>
 #include <string>
 #include <utility>
@@ -137,8 +140,8 @@ TEST(WavePacketTest, EachBandKeepsItsOwnRunOfTheNestedTransforms) {
         {{m / 4, m / 2}, {0, m / 8}},
         {{m / 2, m}, {m / 4, m / 2}, {0, m / 8}},
         {{m / 2, m}, {m / 4, m / 2}, {m / 8, m / 4}},
-        {{m / 2, m}, {0, m / 4}, {0, m / 8}},
-        {{m / 2, m}, {0, m / 4}, {m / 8, m / 4}}}},
+        {{m / 2, m}, {0, m / 8}},
+        {{m / 2, m}, {m / 8, m / 4}}}},
   };
   const Series x = random_floats(256, 2);
   for (const int code : {4, 2}) {
@@ -164,8 +167,8 @@ TEST(WavePacketTest, EightBandsOfAnEightValueLevel) {
       {{2, 4}, {0, 1}},
       {{4, 8}, {2, 4}, {0, 1}},
       {{4, 8}, {2, 4}, {1, 2}},
-      {{4, 8}, {0, 2}, {0, 1}},
-      {{4, 8}, {0, 2}, {1, 2}},
+      {{4, 8}, {0, 1}},
+      {{4, 8}, {1, 2}},
   };
   const Series x = random_floats(2 * m, 11);
   const BandArray bands = run(8, x, 6, 1, 1, 8, 1);
@@ -173,6 +176,67 @@ TEST(WavePacketTest, EightBandsOfAnEightValueLevel) {
   for (int k = 1; k <= 8; ++k) {
     SCOPED_TRACE(::testing::Message() << "band " << k);
     expect_support(bands.row(k), paths[static_cast<std::size_t>(k - 1)], 6);
+  }
+}
+
+// A tone of k cycles over n0 samples.
+Series tone(int n0, int k) {
+  constexpr double kTwoPi = 6.283185307179586;
+  Series x(static_cast<std::size_t>(n0));
+  for (int t = 0; t < n0; ++t)
+    x[static_cast<std::size_t>(t)] = static_cast<float>(std::cos(kTwoPi * k * t / n0 + 0.3));
+  return x;
+}
+
+// Tones of every whole number of cycles in the octave of a level, lowest first:
+// for each, the row that holds the most of the level's energy and its share.
+struct Sweep {
+  int lowest;  // cycles of the first tone
+  std::vector<int> leader;
+  std::vector<double> share;
+};
+
+Sweep sweep_level(int b, int code, int level, int n0) {
+  Sweep s{n0 >> (level + 1), {}, {}};
+  for (int k = s.lowest; k < 2 * s.lowest; ++k) {
+    const BandArray bands = run(b, tone(n0, k), code, level, level, b, 1);
+    std::vector<double> e;
+    for (int row = 1; row <= b; ++row) e.push_back(filter_probe::energy(bands.row(row)));
+    const auto top = std::max_element(e.begin(), e.end());
+    s.leader.push_back(static_cast<int>(top - e.begin()) + 1);
+    s.share.push_back(*top / std::accumulate(e.begin(), e.end(), 0.0));
+  }
+  return s;
+}
+
+// Each row leads over one unbroken run of tones; the runs lie in the level's
+// octave cut into B equal parts, in the row order; in the middle of its run a
+// row holds well over half of the level's energy.
+TEST(WavePacketTest, TonesSweptAcrossALevelFindEachBandInOneRunOfFrequencies) {
+  constexpr int n0 = 1024;
+  const std::vector<std::pair<int, std::vector<int>>> rows_by_rising_frequency = {
+      {2, {2, 1}}, {4, {4, 3, 2, 1}}, {8, {7, 8, 6, 5, 4, 3, 2, 1}}};
+  for (const int code : {20, 108}) {
+    for (const int level : {1, 3}) {
+      for (const auto& [b, order] : rows_by_rising_frequency) {
+        SCOPED_TRACE(::testing::Message() << "code " << code << " level " << level << " B " << b);
+        const Sweep s = sweep_level(b, code, level, n0);
+        const std::vector<int>& leader = s.leader;
+        for (std::size_t part = 0; part < order.size(); ++part) {
+          const int row = order[part];
+          const auto first = std::find(leader.begin(), leader.end(), row);
+          ASSERT_NE(first, leader.end()) << "row " << row << " never leads";
+          const auto last = std::find(leader.rbegin(), leader.rend(), row).base();
+          EXPECT_EQ(std::count(first, last, row), last - first)
+              << "row " << row << " leads in more than one run";
+          const auto middle =
+              static_cast<std::size_t>((first - leader.begin()) + (last - leader.begin() - 1)) / 2;
+          EXPECT_EQ(middle * order.size() / leader.size(), part)
+              << "row " << row << " leads around " << s.lowest + static_cast<int>(middle) << " cycles";
+          EXPECT_GT(s.share[middle], 0.6) << "row " << row;
+        }
+      }
+    }
   }
 }
 
@@ -237,14 +301,19 @@ TEST(WavePacketTest, FilterCodes) {
   run(2, x, 108, 1, 2, 4, 1);
   EXPECT_EQ(filter_fingerprint(), fingerprint_of(108));
 
-  const BandArray empty = run(4, x, 0, 1, 2, 8, 1);
-  EXPECT_EQ(empty.values, Series(8 * 32, 0.0f));
-
-  BandArray b(8, 64);
-  EXPECT_EQ(stop_text([&] { ORTWAVEPACKET4(x, 64, 5, 1, 2, 8, 1, b.values, b.row_count); }),
-            "unimplemented value n in pwtset");
-  EXPECT_EQ(b.row_count, 8);
-  for (int k = 1; k <= 8; ++k) EXPECT_TRUE(b.row_untouched(k));
+  // The stop comes after the row count is set and before any row is written.
+  for (const int code : {5, 0, -4, 100}) {
+    for (const int bands_per_level : {1, 2, 4, 8}) {
+      SCOPED_TRACE(::testing::Message() << "code " << code << " B " << bands_per_level);
+      const int rows = 2 * bands_per_level;
+      BandArray b(rows, 64);
+      EXPECT_EQ(
+          stop_text([&] { routine_for(bands_per_level)(x, 64, code, 1, 2, rows, 1, b.values, b.row_count); }),
+          "unimplemented value n in pwtset");
+      EXPECT_EQ(b.row_count, rows);
+      for (int k = 1; k <= rows; ++k) EXPECT_TRUE(b.row_untouched(k));
+    }
+  }
 }
 
 TEST(WavePacketTest, CallsOutsideTheLimitsAreRefused) {

@@ -73,27 +73,14 @@ TEST(PwtTest, FourTapAnalysisOfFourSamplesWrapsTheWindow) {
 }
 
 TEST(PwtsetTest, CodesWithoutATableStop) {
-  for (const int code : {2, 5, 22, 99, 101, 122}) {
+  for (const int code : {2, 5, 22, 99, 101, 122, 0, -4, -6, 100}) {
     int variable = code;
     EXPECT_EQ(stop_text([&] { PWTSET(variable); }), "unimplemented value n in pwtset") << code;
     EXPECT_EQ(variable, code);
-  }
-  // A failed set-up leaves no usable filter; it is refused rather than read past the area.
-  std::vector<float> a(8, 1.0f);
-  EXPECT_THROW(PWT(a, 8, 1), FatalError);
-}
-
-TEST(PwtsetTest, CodesOfZeroOrBelowAndHundredLoadAnEmptyFilter) {
-  for (const int code : {0, -6, 100}) {
-    int variable = code;
-    PWTSET(variable);
-    EXPECT_EQ(variable, code);
-    std::vector<float> a = random_floats(8, 3);
-    PWT(a, 8, 1);
-    EXPECT_EQ(a, std::vector<float>(8, 0.0f)) << code;
-    std::vector<float> short_one = {1, 2, 3};
-    PWT(short_one, 3, 1);
-    EXPECT_EQ(short_one, (std::vector<float>{1, 2, 3}));
+    // A failed set-up leaves no usable filter; it is refused rather than read past the area.
+    std::vector<float> a(8, 1.0f);
+    EXPECT_THROW(PWT(a, 8, 1), FatalError) << code;
+    EXPECT_EQ(a, std::vector<float>(8, 1.0f)) << code;
   }
 }
 
