@@ -88,12 +88,12 @@ LaggedSums lagged_sums(int k, int n, int l, std::span<const float> data) {
 }
 
 // The even exponent s by which the covariances are scaled, 2^-s: the least
-// that brings the largest magnitude below 2^100, or 0 when it lies below
+// that brings the largest magnitude below 2^120, or 0 when it lies below
 // already. The largest covariance bounds the error covariances, so they and
 // their inverses stay well within the single range. Scaling the data by
 // 2^(-s/2) is exact, and scales the result by 2^s.
 int covariance_scale_exponent(const LaggedSums& sums, int l) {
-  constexpr int kLargestExponent = 99;
+  constexpr int kLargestExponent = 119;
   double largest = 0.0;
   for (const std::vector<double>& sm : sums) {
     for (const double s : sm) largest = std::max(largest, std::abs(s));
