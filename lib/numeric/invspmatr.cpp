@@ -1,5 +1,6 @@
 #include "numeric/invspmatr.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -61,23 +62,55 @@ float covariance(double sum, int l) {
   return static_cast<float>(single_mantissa(sum) / static_cast<float>(l));
 }
 
-// R_m(i, j) = (1/l) sum_{t=m+1..l} x(i, t) x(j, t-m): the sum rounded to single,
-// then divided by l and rounded again.
-Filters lagged_covariances(int k, int n, int l, std::span<const float> data) {
+// One n x n matrix per lag m = 0..k, by columns: the sums
+// S_m(i, j) = sum_{t=m+1..l} x(i, t) x(j, t-m), carried in double.
+using LaggedSums = std::vector<std::vector<double>>;
+
+LaggedSums lagged_sums(int k, int n, int l, std::span<const float> data) {
   const auto channels = static_cast<std::size_t>(n);
   auto x = [&](int i, int t) {
     return data[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(t - 1) * channels];
   };
-  Filters r;
+  LaggedSums sums;
   for (int m = 0; m <= k; ++m) {
-    Square rm(n);
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
+    std::vector<double> sm;
+    sm.reserve(channels * channels);
+    for (int j = 1; j <= n; ++j) {
+      for (int i = 1; i <= n; ++i) {
         double s = 0.0;
         for (int t = m + 1; t <= l; ++t) s += static_cast<double>(x(i, t)) * x(j, t - m);
-        rm(i, j) = covariance(s, l);
+        sm.push_back(s);
       }
     }
+    sums.push_back(std::move(sm));
+  }
+  return sums;
+}
+
+// The even exponent s by which the covariances are scaled, 2^-s: the least
+// that brings the largest magnitude below 2^120, or 0 when it lies below
+// already. The largest covariance bounds the error covariances, so they and
+// their inverses stay well within the single range. Scaling the data by
+// 2^(-s/2) is exact, and scales the result by 2^s.
+int covariance_scale_exponent(const LaggedSums& sums, int l) {
+  constexpr int kLargestExponent = 119;
+  double largest = 0.0;
+  for (const std::vector<double>& sm : sums) {
+    for (const double s : sm) largest = std::max(largest, std::abs(s));
+  }
+  largest /= l;
+  if (!std::isfinite(largest) || largest < std::ldexp(1.0, kLargestExponent + 1)) return 0;
+  return 2 * ((std::ilogb(largest) - kLargestExponent + 1) / 2);
+}
+
+// R_m(i, j) = (2^-s / l) S_m(i, j): the scaled sum rounded to single, then
+// divided by l and rounded again.
+Filters lagged_covariances(int n, int l, const LaggedSums& sums, int scale_exponent) {
+  Filters r;
+  for (const std::vector<double>& sm : sums) {
+    Square rm(n);
+    std::transform(sm.begin(), sm.end(), rm.values().begin(),
+                   [&](double s) { return covariance(std::ldexp(s, -scale_exponent), l); });
     r.push_back(std::move(rm));
   }
   return r;
@@ -212,6 +245,14 @@ void hermitian_form(int n, const std::vector<cfloat>& aw, const Square& vinv, st
   for (cfloat& e : result.first(at(n, n) + 1)) e = cfloat(e.real() * kTwoPiSingle, e.imag() * kTwoPiSingle);
 }
 
+// The result of covariances scaled by 2^-s, times 2^-s: exact where it is in
+// the normal range.
+void undo_covariance_scale(int scale_exponent, std::span<cfloat> result) {
+  for (cfloat& x : result) {
+    x = cfloat(std::ldexp(x.real(), -scale_exponent), std::ldexp(x.imag(), -scale_exponent));
+  }
+}
+
 }  // namespace
 
 void INVSPMATR(int k, int n, int l, std::span<const float> data, float omega, std::span<cfloat> result) {
@@ -221,7 +262,9 @@ void INVSPMATR(int k, int n, int l, std::span<const float> data, float omega, st
   refuse_beyond_length_limit("INVSPMATR", "channel count", n);
   refuse_beyond_length_limit("INVSPMATR", "sample count", l);
   check_arguments(k, n, l, data.size(), result.size());
-  const Filters r = lagged_covariances(k, n, l, data);
+  const LaggedSums sums = lagged_sums(k, n, l, data);
+  const int scale_exponent = covariance_scale_exponent(sums, l);
+  const Filters r = lagged_covariances(n, l, sums, scale_exponent);
   Square v = r[0], u = r[0];
   Filters a, b;
   for (int p = 1; p <= k; ++p) {
@@ -236,6 +279,10 @@ void INVSPMATR(int k, int n, int l, std::span<const float> data, float omega, st
   const Square vinv = inverse(n, v);
   inverse(n, u);
   hermitian_form(n, filter_at_frequency(n, k, omega, a), vinv, result);
+  if (scale_exponent != 0) {
+    undo_covariance_scale(scale_exponent,
+                          result.first(static_cast<std::size_t>(n) * static_cast<std::size_t>(n)));
+  }
 }
 
 }  // namespace libfile

@@ -23,7 +23,11 @@ namespace libfile {
 // A degenerate error covariance writes the line of MATRINV and the result is
 // meaningless. Sums in double, every stored matrix element in single; a
 // covariance's sum beyond the single range keeps its exponent until it is
-// divided by l.
+// divided by l. When the largest covariance reaches 2^120, the covariances are
+// scaled by the power of two that brings it below, before the recursion, and
+// the result back after it, which is exact: data up to the top of the single
+// range give the result wherever it lies in the normal range. Smaller
+// covariances are not scaled.
 // Counts outside the ranges above and arrays too short are refused with
 // FatalError.
 void INVSPMATR(int k, int n, int l, std::span<const float> data, float omega,

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "numeric/length_limit.hpp"
 #include "numeric/vector_lanes.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
@@ -158,6 +159,7 @@ ClipFn kernel_for(InstructionSet set) {
 
 // clip_outliers_batch in `set`, one the processor runs.
 void clip_in(InstructionSet set, std::span<float> values, int lanes, int n, int passes, ClipCount count) {
+  refuse_beyond_length_limit("clip_outliers_batch", "n", n);
   with_clip_lanes(lanes, [&](auto l) {
     if (n > 0 && values.size() / l() < static_cast<std::size_t>(n)) {
       throw FatalError("Fatal error: clip_outliers_batch: fewer than " + std::to_string(n) +

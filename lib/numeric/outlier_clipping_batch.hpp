@@ -45,8 +45,10 @@ constexpr std::size_t lane_offset(std::size_t i, int lanes, int r) {
 // (in/out). lanes: 8 or 16 (clip_lane_count); any other count is refused
 // with FatalError. Every lane is cleaned; a caller with fewer rows fills the
 // others with zeros (a not-a-number in any lane ends the run).
-// n, passes, count: as in clip_outliers. A not-a-number reaching the square
-// root ends the run with MathDomainError; the lanes are then left part-cleaned.
+// n, passes, count: as in clip_outliers; n above 2^30 is refused with
+// FatalError on every path, before the lane count and the length of values.
+// A not-a-number reaching the square root ends the run with MathDomainError;
+// the lanes are then left part-cleaned.
 void clip_outliers_batch(std::span<float> values, int lanes, int n, int passes, ClipCount count);
 
 namespace detail {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -237,6 +238,95 @@ TEST(Invspmatr, PowerOfTwoScalingOfTheDataScalesTheResultExactly) {
       if (i % 3 != 0) {
         ASSERT_EQ(result[i].imag(), std::ldexp(reference[i].imag(), -2 * k))
             << "2^" << k << ", element " << i;
+      }
+    }
+  }
+}
+
+// 2 pi (1 + a^2 + 2 a cos w) / v for one channel and one lag, from the
+// covariances r0 and r1 of x computed in long double.
+long double one_lag_reference(const std::vector<float>& x, float omega) {
+  long double r0 = 0.0L, r1 = 0.0L;
+  for (std::size_t t = 0; t < x.size(); ++t) {
+    r0 += static_cast<long double>(x[t]) * x[t];
+    if (t > 0) r1 += static_cast<long double>(x[t]) * x[t - 1];
+  }
+  const auto l = static_cast<long double>(x.size());
+  r0 /= l;
+  r1 /= l;
+  const long double a = -r1 / r0, v = r0 + a * r1;
+  return 2.0L * std::numbers::pi_v<long double> *
+         (1.0L + a * a + 2.0L * a * std::cos(static_cast<long double>(omega))) / v;
+}
+
+// x_t = phi x_{t-1} + e_t, scaled so that the largest magnitude is `largest`.
+std::vector<float> scaled_ar1(double phi, int l, float largest, std::mt19937& rng) {
+  std::normal_distribution<double> normal;
+  std::vector<double> y;
+  double state = 0.0, peak = 0.0;
+  for (int t = 0; t < l; ++t) {
+    state = phi * state + normal(rng);
+    y.push_back(state);
+    peak = std::max(peak, std::abs(state));
+  }
+  std::vector<float> x;
+  for (const double v : y) x.push_back(static_cast<float>(v / peak * largest));
+  return x;
+}
+
+// Zero-lag covariances beyond the single range with a result inside it, for
+// one channel and one lag against the closed form.
+TEST(Invspmatr, CovariancesBeyondTheSingleRangeGiveTheResult) {
+  std::mt19937 rng(5108);
+  struct Case {
+    const char* name;
+    std::vector<float> x;
+    float omega;
+  };
+  const Case cases[] = {
+      {"two samples", {2.6e19f, -2.4e19f}, 0.01f},
+      {"AR(1) of 400 samples up to 5.5e19", scaled_ar1(0.9, 400, 5.5e19f, rng), 1.0f},
+      {"AR(1) of 400 samples up to 5.5e19, high frequency", scaled_ar1(0.9, 400, 5.5e19f, rng), 3.0f},
+      {"AR(1) of 4096 samples up to 3e19", scaled_ar1(-0.5, 4096, 3.0e19f, rng), 1.5f},
+      {"white noise of 50 samples up to 1.8e19", scaled_ar1(0.0, 50, 1.8e19f, rng), 2.0f},
+  };
+  for (const Case& c : cases) {
+    const long double expected = one_lag_reference(c.x, c.omega);
+    ASSERT_GE(expected, std::numeric_limits<float>::min()) << c.name;
+    std::vector<cfloat> result(1);
+    const ConsoleCapture console;
+    INVSPMATR(1, 1, static_cast<int>(c.x.size()), c.x, c.omega, result);
+    EXPECT_EQ(console.output(), "") << c.name;
+    EXPECT_NEAR(result[0].real(), static_cast<double>(expected), 16.0 * kEps * static_cast<double>(expected))
+        << c.name;
+  }
+}
+
+// Scaling by 2^k up to the top of the single range: the result of two
+// channels and two lags is the ordinary one scaled by 2^-2k, bit for bit,
+// wherever that lies in the normal range.
+TEST(Invspmatr, PowerOfTwoScalingHoldsUpToTheTopOfTheSingleRange) {
+  const double phi[4] = {0.7, 0.2, -0.3, 0.5}, chol[4] = {1.0, 0.0, 0.5, 0.8};
+  std::mt19937 rng(6108);
+  const int l = 1000;
+  const std::vector<float> data = simulate_var1(phi, chol, l, rng);
+  for (const float omega : {0.1f, 2.0f}) {
+    std::vector<cfloat> reference(4), result(4);
+    INVSPMATR(2, 2, l, data, omega, reference);
+    for (int k = 60; k <= 66; ++k) {
+      std::vector<float> scaled;
+      for (const float v : data) scaled.push_back(std::ldexp(v, k));
+      const ConsoleCapture console;
+      INVSPMATR(2, 2, l, scaled, omega, result);
+      EXPECT_EQ(console.output(), "") << "2^" << k;
+      for (std::size_t i = 0; i < 4; ++i) {
+        for (const bool real : {true, false}) {
+          const float given = real ? reference[i].real() : reference[i].imag();
+          const double expected = std::ldexp(static_cast<double>(given), -2 * k);
+          if (std::abs(expected) < std::numeric_limits<float>::min() || (!real && i % 3 == 0)) continue;
+          EXPECT_EQ(real ? result[i].real() : result[i].imag(), expected)
+              << "2^" << k << ", w " << omega << ", element " << i << (real ? " real" : " imaginary");
+        }
       }
     }
   }

@@ -94,12 +94,23 @@ TEST(LtrendTest, AgreesWithADirectFitOnNoisySeries) {
   }
 }
 
-TEST(LtrendTest, DegenerateLengths) {
-  std::vector<float> one = {7.0f, 8.0f};
-  LTREND(one, 1);
-  EXPECT_TRUE(std::isnan(one[0]));
-  EXPECT_EQ(one[1], 8.0f);  // beyond n: untouched
+// The line through one sample is that sample: the residual is zero.
+TEST(LtrendTest, OneSampleLeavesAZeroResidual) {
+  const float max = std::numeric_limits<float>::max();
+  for (float value : {7.0f, -0.0f, -3.5e30f, max, -max, std::numeric_limits<float>::denorm_min()}) {
+    std::vector<float> one = {value, 8.0f};
+    LTREND(one, 1);
+    EXPECT_EQ(one[0], 0.0f) << value;
+    EXPECT_EQ(one[1], 8.0f) << value;  // beyond n: untouched
+  }
+  for (float value : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    std::vector<float> one = {value};
+    LTREND(one, 1);
+    EXPECT_TRUE(std::isnan(one[0])) << value;
+  }
+}
 
+TEST(LtrendTest, DegenerateLengths) {
   for (int n : {0, -1}) {
     std::vector<float> x = {1.0f, 2.0f};
     LTREND(x, n);

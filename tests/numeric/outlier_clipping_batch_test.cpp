@@ -15,6 +15,7 @@
 
 #include "numeric/outlier_clipping.hpp"
 #include "runtime/termination.hpp"
+#include "support/refusals.hpp"
 
 namespace libfile {
 namespace {
@@ -209,6 +210,24 @@ TEST(ClipOutliersBatchTest, RefusesTooFewValuesOrAnUnbuiltLaneCount) {
   for (int lanes : {0, 1, 4, 12, 32}) {
     std::vector<float> v(static_cast<std::size_t>(10 * kLanes * 2));
     EXPECT_THROW(clip_outliers_batch(v, lanes, 10, 1, ClipCount::exact), FatalError) << "lanes " << lanes;
+  }
+}
+
+// Every path refuses a length above 2^30 by the batch's own name, before it
+// looks at the values (which would take at least 32 GiB at that length).
+TEST(ClipOutliersBatchTest, RefusesALengthAboveTheLimitOnEveryPath) {
+  for (const int n : {(1 << 30) + 1, std::numeric_limits<int>::max()}) {
+    const std::string expected =
+        "Fatal error: clip_outliers_batch: n = " + std::to_string(n) + " is above 2^30";
+    for (int lanes : kLaneCounts) {
+      for (std::optional<InstructionSet> path : every_path()) {
+        std::vector<float> v(static_cast<std::size_t>(4 * lanes), 1.0f);
+        EXPECT_EQ(test_support::fatal_error_text([&] { run(path, v, lanes, n, 1, ClipCount::exact); }),
+                  expected)
+            << "lanes " << lanes << ", path " << (path ? static_cast<int>(*path) : -1);
+        EXPECT_EQ(v, std::vector<float>(v.size(), 1.0f));
+      }
+    }
   }
 }
 
