@@ -79,8 +79,9 @@ void inverse_iteration(int m, float t0, std::span<const cfloat> t, float eps, fl
   stop("MINEIGVL: no convergence in " + std::to_string(kMineigvlMaxIterations) + " iterations");
 }
 
-// True when candidate lies below current by more than the tolerance
-// candidate * eps; false when either is a not-a-number.
+// True when candidate lies below current by more than candidate * eps plus
+// the rounding of the solves, (m + 1) t0 single-precision epsilons; false when
+// either is a not-a-number.
 bool lower_beyond_tolerance(float candidate, float current, float eps, int m, float t0) {
   const double rounding = (m + 1) * static_cast<double>(std::numeric_limits<float>::epsilon()) * t0;
   return static_cast<double>(current) - candidate > static_cast<double>(candidate) * eps + rounding;
