@@ -7,7 +7,9 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,9 +58,9 @@ std::vector<double> symmetric_eigenvalues(std::vector<double> a, int n) {
   return values;
 }
 
-// The smallest eigenvalue of a Hermitian matrix H = X + iY from the real
+// The eigenvalues of a Hermitian matrix H = X + iY, ascending, from the real
 // symmetric [[X, -Y], [Y, X]], whose eigenvalues are those of H, each twice.
-double smallest_hermitian_eigenvalue(const dense::Matrix& h) {
+std::vector<double> hermitian_eigenvalues(const dense::Matrix& h) {
   const int n = h.n, n2 = 2 * h.n;
   std::vector<double> a(static_cast<std::size_t>(n2 * n2));
   for (int i = 0; i < n; ++i) {
@@ -69,7 +71,22 @@ double smallest_hermitian_eigenvalue(const dense::Matrix& h) {
       a[static_cast<std::size_t>((i + n) * n2 + j)] = h(i, j).imag();
     }
   }
-  return symmetric_eigenvalues(a, n2).front();
+  const std::vector<double> doubled = symmetric_eigenvalues(a, n2);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < doubled.size(); i += 2) values.push_back(doubled[i]);
+  return values;
+}
+
+// |H v - eigenvalue v| / |v|.
+double residual_norm(const dense::Matrix& h, float eigenvalue, std::span<const cfloat> v) {
+  double residual = 0.0, length = 0.0;
+  for (int i = 0; i < h.n; ++i) {
+    dense::cdouble s = -static_cast<double>(eigenvalue) * dense::cdouble(v[i].real(), v[i].imag());
+    for (int j = 0; j < h.n; ++j) s += h(i, j) * dense::cdouble(v[j].real(), v[j].imag());
+    residual += std::norm(s);
+    length += std::norm(v[i]);
+  }
+  return std::sqrt(residual / length);
 }
 
 using test_support::stop_text;
@@ -86,43 +103,145 @@ TEST(Mineigvl, FindsTheSmallestEigenvalueOfRandomMatrices) {
     int status = -1;
     MINEIGVL(m, t0, t, eps, eigenvalue, v, status);
     EXPECT_EQ(status, 0) << "order " << m;
-    const double reference = smallest_hermitian_eigenvalue(h);
+    const double reference = hermitian_eigenvalues(h).front();
     // The stop rule bounds the last change by eps; rounding in the solves is
     // relative to the norm of the matrix, at most 2 t0.
     EXPECT_NEAR(eigenvalue, reference, 20.0 * eps * reference + 4.0 * (m + 1) * dense::kSingleEps * 2.0 * t0)
         << "order " << m;
     // v points along the eigenvector: the eigenvalue settles quadratically, so
     // the direction is good to about sqrt(eps) when the stop rule holds.
-    double residual = 0.0, length = 0.0;
-    for (int i = 0; i <= m; ++i) {
-      dense::cdouble s = -static_cast<double>(eigenvalue) * dense::cdouble(v[i].real(), v[i].imag());
-      for (int j = 0; j <= m; ++j) s += h(i, j) * dense::cdouble(v[j].real(), v[j].imag());
-      residual += std::norm(s);
-      length += std::norm(v[i]);
-    }
-    EXPECT_LE(std::sqrt(residual / length), 10.0 * std::sqrt(eps) * t0) << "order " << m;
+    EXPECT_LE(residual_norm(h, eigenvalue, v), 10.0 * std::sqrt(eps) * t0) << "order " << m;
   }
 }
 
-// t0 = 2 and t(1) = -1 or 1: eigenvalues 1 and 3, the start vector of ones
-// the eigenvector of 1 in the first case and of 3 in the second.
+// t0 = 2 and t(1) = -1 or 1: eigenvalues 1 and 3, on the vectors (1, 1) and
+// (1, -1). The start of ones is the eigenvector of 1 in the first case; in the
+// second the skew start (1, -1) is.
 TEST(Mineigvl, TwoByTwoCasesConvergeInTwoIterations) {
   struct Case {
     float t1;
-    float eigenvalue;
+    cfloat v2;
   };
-  for (const Case& c : {Case{-1.0f, 1.0f}, Case{1.0f, 3.0f}}) {
+  for (const Case& c : {Case{-1.0f, {1.0f, 0.0f}}, Case{1.0f, {-1.0f, 0.0f}}}) {
     const std::vector<cfloat> t = {{c.t1, 0.0f}};
     std::vector<cfloat> v(2, kUntouched);
     float eigenvalue = 0.0f;
     int status = -1;
     MINEIGVL(1, 2.0f, t, 1e-5f, eigenvalue, v, status);
     EXPECT_EQ(status, 0);
-    EXPECT_FLOAT_EQ(eigenvalue, c.eigenvalue) << c.t1;
-    // The first iteration scales v, the second brings it back to the ones.
-    EXPECT_FLOAT_EQ(v[0].real(), 1.0f) << c.t1;
-    EXPECT_FLOAT_EQ(v[1].real(), 1.0f) << c.t1;
-    EXPECT_EQ(v[0].imag(), 0.0f);
+    EXPECT_FLOAT_EQ(eigenvalue, 1.0f) << c.t1;
+    // The first iteration scales v, the second brings it back to the start.
+    EXPECT_EQ(v, (std::vector<cfloat>{{1.0f, 0.0f}, c.v2})) << c.t1;
+  }
+}
+
+// Uniform values and orders from the generator's raw output.
+class Draw {
+ public:
+  explicit Draw(std::uint32_t seed) : rng_(seed) {}
+  double uniform(double low, double high) {
+    return low + (high - low) * (static_cast<double>(rng_()) / 4294967296.0);
+  }
+  int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(n)); }
+
+ private:
+  std::mt19937 rng_;
+};
+
+struct Lags {
+  float t0;
+  std::vector<cfloat> t;
+};
+
+// Lags r(0..m) rounded to single precision.
+Lags stored(std::span<const std::complex<double>> r) {
+  Lags lags{static_cast<float>(r[0].real()), {}};
+  for (std::size_t k = 1; k < r.size(); ++k) lags.t.emplace_back(r[k]);
+  return lags;
+}
+
+// Autocovariances phi^k of an autoregressive process of order 1, phi real
+// or complex.
+Lags autoregressive(int m, std::complex<double> phi) {
+  std::vector<std::complex<double>> r(static_cast<std::size_t>(m) + 1, 1.0);
+  for (std::size_t k = 1; k < r.size(); ++k) r[k] = r[k - 1] * phi;
+  return stored(r);
+}
+
+Lags real_autoregressive(int m, Draw& draw) { return autoregressive(m, draw.uniform(-0.95, 0.95)); }
+
+Lags complex_autoregressive(int m, Draw& draw) {
+  return autoregressive(
+      m, std::polar(draw.uniform(0.05, 0.95), draw.uniform(-std::numbers::pi, std::numbers::pi)));
+}
+
+// Covariances of a moving average of order 1..5 plus white noise.
+Lags moving_average_in_noise(int m, Draw& draw) {
+  std::vector<double> b(static_cast<std::size_t>(draw.below(5)) + 2);
+  for (double& e : b) e = draw.uniform(-1.0, 1.0);
+  std::vector<std::complex<double>> r(static_cast<std::size_t>(m) + 1, 0.0);
+  for (std::size_t k = 0; k < r.size() && k < b.size(); ++k) {
+    for (std::size_t i = 0; i + k < b.size(); ++i) r[k] += b[i] * b[i + k];
+  }
+  r[0] *= 1.0 + draw.uniform(0.05, 1.0);
+  return stored(r);
+}
+
+// Covariances of one to three real sinusoids plus white noise.
+Lags sinusoids_in_noise(int m, Draw& draw) {
+  std::vector<std::complex<double>> r(static_cast<std::size_t>(m) + 1, 0.0);
+  for (int count = draw.below(3) + 1; count > 0; --count) {
+    const double power = std::pow(draw.uniform(0.2, 1.0), 2) / 2.0, frequency = draw.uniform(0.0, 0.5);
+    for (std::size_t k = 0; k < r.size(); ++k)
+      r[k] += power * std::cos(2.0 * std::numbers::pi * frequency * static_cast<double>(k));
+  }
+  r[0] += draw.uniform(0.01, 0.5);
+  return stored(r);
+}
+
+// Moving-average lags with imaginary parts of 1e-5 of their largest modulus.
+Lags nearly_real(int m, Draw& draw) {
+  Lags lags = moving_average_in_noise(m, draw);
+  double largest = 0.0;
+  for (const cfloat& e : lags.t) largest = std::max(largest, static_cast<double>(std::abs(e)));
+  for (cfloat& e : lags.t) e.imag(static_cast<float>(1e-5 * largest * draw.uniform(-1.0, 1.0)));
+  return lags;
+}
+
+// Real lags make every eigenvector symmetric or skew (reversed, it keeps or
+// changes its sign), so the smallest eigenvalue belongs to a skew one in a
+// good share of these families; nearly real lags come close to that.
+TEST(Mineigvl, FindsTheSmallestEigenvalueOfCovarianceFamilies) {
+  struct Family {
+    const char* name;
+    Lags (*lags)(int, Draw&);
+  };
+  const float eps = 1e-6f;
+  std::uint32_t seed = 4105;
+  for (const Family& family :
+       {Family{"AR(1)", real_autoregressive}, Family{"MA + noise", moving_average_in_noise},
+        Family{"sinusoids + noise", sinusoids_in_noise}, Family{"complex AR(1)", complex_autoregressive},
+        Family{"nearly real lags", nearly_real}}) {
+    Draw draw(++seed);
+    for (int c = 0; c < 40; ++c) {
+      const int m = draw.below(24) + 1;
+      const Lags lags = family.lags(m, draw);
+      const dense::Matrix h = dense::hermitian_toeplitz(lags.t0, lags.t);
+      const std::vector<double> reference = hermitian_eigenvalues(h);
+      const double l1 = reference[0], l2 = reference[1];
+      std::vector<cfloat> v(static_cast<std::size_t>(m) + 1, kUntouched);
+      float eigenvalue = 0.0f;
+      int status = -1;
+      MINEIGVL(m, lags.t0, lags.t, eps, eigenvalue, v, status);
+      ASSERT_EQ(status, 0);
+      // The stop rule's accuracy as the header states it, and rounding in the
+      // solves relative to the zero lag.
+      const double tolerance =
+          2.0 * eps * l1 * l2 * l2 / (l2 * l2 - l1 * l1) + 4.0 * (m + 1) * dense::kSingleEps * lags.t0;
+      EXPECT_NEAR(eigenvalue, l1, tolerance) << family.name << ", case " << c << ", order " << m;
+      EXPECT_LE(residual_norm(h, eigenvalue, v), 10.0 * std::sqrt(eps) * lags.t0)
+          << family.name << ", case " << c << ", order " << m;
+    }
   }
 }
 
@@ -146,40 +265,57 @@ TEST(Mineigvl, StopRuleEndsTheIteration) {
   EXPECT_TRUE(std::isnan(eigenvalue));
 }
 
-// The matrix c T, T with t0 = 2, t(1) = 1, t(2) = 0.3 (smallest eigenvalue
-// 0.7279). The squared norm of y grows as 1/c^2: for c = 2^k the eigenvalue
-// is that of T scaled by 2^k, bit for bit, over the whole normal range, and v
-// is that of T, scaled by 2^k or not as the iteration count is odd or even,
+// The matrix c T, T with t0 = 2 and t(1), t(2) = 1, 0.3 (smallest eigenvalue
+// 0.7279, symmetric eigenvector) or 0.5, 0.9 (smallest eigenvalue 1.1 on the
+// skew (1, 0, -1)). The squared norm of y grows as 1/c^2: for c = 2^k within
+// the exact range the eigenvalue is that of T scaled by 2^k, bit for bit, and
+// v is that of T, scaled by 2^k or not as the iteration count is odd or even,
 // up to k = 123 (beyond it the first solution, of the order of 1/c, is
-// subnormal and v differs in its last bits).
+// subnormal and v differs in its last bits). In the skew iterate the middle
+// element is rounding, 2^-27 of the others; beyond k = 122 or below k = -121
+// it falls out of the normal range and the eigenvalue may differ in its last
+// bit.
 TEST(Mineigvl, EigenvalueScalesWithTheMatrix) {
   struct Result {
     float eigenvalue = 0.0f;
     std::vector<cfloat> v = std::vector<cfloat>(3, kUntouched);
     int status = -1;
   };
-  auto solve = [](double c) {
-    Result r;
-    const std::vector<cfloat> t = {{static_cast<float>(c), 0.0f}, {static_cast<float>(0.3 * c), 0.0f}};
-    MINEIGVL(2, static_cast<float>(2.0 * c), t, 1e-6f, r.eigenvalue, r.v, r.status);
-    return r;
+  struct Case {
+    float t1, t2;
+    double smallest;
+    int exact_from, exact_to;
   };
-  const Result unit = solve(1.0);
-  ASSERT_NEAR(unit.eigenvalue, 0.72785, 1e-5);
-  for (int k = -124; k <= 126; ++k) {
-    const Result r = solve(std::ldexp(1.0, k));
-    ASSERT_EQ(r.status, 0) << k;
-    ASSERT_EQ(r.eigenvalue, std::ldexp(unit.eigenvalue, k)) << k;
-    const bool unscaled = r.v == unit.v;
-    for (std::size_t j = 0; j < 3 && !unscaled && k <= 123; ++j) {
-      ASSERT_EQ(r.v[j], cfloat(std::ldexp(unit.v[j].real(), k), 0.0f)) << k << ", element " << j + 1;
+  for (const Case& matrix : {Case{1.0f, 0.3f, 0.72785, -124, 126}, Case{0.5f, 0.9f, 1.1, -121, 122}}) {
+    auto solve = [&](double c) {
+      Result r;
+      const std::vector<cfloat> t = {{static_cast<float>(matrix.t1 * c), 0.0f},
+                                     {static_cast<float>(matrix.t2 * c), 0.0f}};
+      MINEIGVL(2, static_cast<float>(2.0 * c), t, 1e-6f, r.eigenvalue, r.v, r.status);
+      return r;
+    };
+    const Result unit = solve(1.0);
+    ASSERT_NEAR(unit.eigenvalue, matrix.smallest, 1e-5);
+    for (int k = -124; k <= 126; ++k) {
+      const Result r = solve(std::ldexp(1.0, k));
+      ASSERT_EQ(r.status, 0) << k;
+      const float scaled = std::ldexp(unit.eigenvalue, k);
+      if (k < matrix.exact_from || k > matrix.exact_to) {
+        ASSERT_LE(std::abs(r.eigenvalue - scaled), std::ldexp(dense::kSingleEps, k)) << k;
+        continue;
+      }
+      ASSERT_EQ(r.eigenvalue, scaled) << k;
+      const bool unscaled = r.v == unit.v;
+      for (std::size_t j = 0; j < 3 && !unscaled && k <= 123; ++j) {
+        ASSERT_EQ(r.v[j], cfloat(std::ldexp(unit.v[j].real(), k), 0.0f)) << k << ", element " << j + 1;
+      }
     }
-  }
-  // Strain-like scales in decimal.
-  for (const double c : {1e-20, 1e-19, 1e20, 1e30}) {
-    const Result r = solve(c);
-    EXPECT_EQ(r.status, 0) << c;
-    EXPECT_NEAR(r.eigenvalue / c, unit.eigenvalue, 1e-5) << c;
+    // Strain-like scales in decimal.
+    for (const double c : {1e-20, 1e-19, 1e20, 1e30}) {
+      const Result r = solve(c);
+      EXPECT_EQ(r.status, 0) << c;
+      EXPECT_NEAR(r.eigenvalue / c, unit.eigenvalue, 1e-5) << c;
+    }
   }
 }
 
