@@ -334,6 +334,13 @@ TEST(Ortsmooth, RangeOfTheAbscissaeBeyondDouble) {
                                        std::vector<double>{0x1p1023, 0x1.8p1023}}) {
     EXPECT_EQ(smooth(1, x, {1.0, 3.0}), (std::vector<double>{1.0, 3.0})) << x[0] << ", " << x[1];
   }
+  // Three symmetric points: the least-squares line through (-1, 1), (0, 5), (1, 3) is 3 + x.
+  const std::vector<double> y = {1.0, 5.0, 3.0}, line = {2.0, 3.0, 4.0};
+  for (const double end : {1e308, most}) {
+    const std::vector<double> s = smooth(1, {-end, 0.0, end}, y);
+    for (std::size_t i = 0; i < y.size(); ++i)
+      EXPECT_NEAR(s[i], line[i], tolerance(y)) << end << ", point " << i;
+  }
 }
 
 TEST(Ortsmooth, CountsAboveTheLengthLimitAreRefused) {
