@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
+#include <limits>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,13 +16,13 @@ namespace libfile {
 
 namespace {
 
-// Vectors over the n points, one per power; row k - 1 of a table holds k.
-using Table = std::vector<std::vector<double>>;
+using Vector = std::vector<double>;
 
-// (x - centre) / range with the centre and length of the range of x. Where
-// the sum or the difference of the extremes overflows, every abscissa is
-// halved first: the quotients are those the unlimited range would give.
-std::vector<double> scaled_abscissae(std::span<const double> x) {
+// (x - centre) / range with the centre and length of the range of x; all 0
+// when the abscissae are all equal. Where the sum or the difference of the
+// extremes overflows, every abscissa is halved first: the quotients are those
+// the unlimited range would give.
+Vector scaled_abscissae(std::span<const double> x) {
   double low = x[0], high = x[0];
   for (const double v : x) {
     if (v < low) low = v;
@@ -31,9 +33,9 @@ std::vector<double> scaled_abscissae(std::span<const double> x) {
   high *= half;
   const double centre = (low + high) * 0.5;
   const double range = high - low;
-  std::vector<double> u;
+  Vector u;
   u.reserve(x.size());
-  for (const double v : x) u.push_back((v * half - centre) / range);
+  for (const double v : x) u.push_back(range == 0.0 ? 0.0 : (v * half - centre) / range);
   return u;
 }
 
@@ -49,23 +51,84 @@ double ordinate_scale(std::span<const double> y) {
   return std::ldexp(1.0, std::min(-std::ilogb(largest), 1023));
 }
 
-// m(k, i) = u(i)^(k-1), k = 1..degree+1, with m(1, i) = 1 exactly.
-Table monomials(int degree, const std::vector<double>& u) {
-  Table m;
-  // A 64-bit power: degree + 1 does not overflow at the largest degree.
-  for (std::int64_t power = 0; power <= degree; ++power) {
-    std::vector<double> row;
-    row.reserve(u.size());
-    for (const double v : u) row.push_back(power == 0 ? 1.0 : std::pow(v, static_cast<double>(power)));
-    m.push_back(std::move(row));
-  }
-  return m;
-}
-
-double dot(const std::vector<double>& a, const std::vector<double>& b) {
+double dot(const Vector& a, const Vector& b) {
   double s = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
   return s;
+}
+
+// One modified Gram-Schmidt pass: removes from w its components along the
+// orthonormal vectors basis[first..].
+void project_out(Vector& w, const std::vector<Vector>& basis, std::size_t first) {
+  for (std::size_t j = first; j < basis.size(); ++j) {
+    const double g = dot(w, basis[j]);
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] -= g * basis[j][i];
+  }
+}
+
+// An orthonormal basis of the polynomials of degree at most `degree` over the
+// points u: the constant, then each vector u * q(k-1) orthogonalised by the
+// three-term recurrence (the last two vectors) and once more against all of
+// them. When that second pass removes half or more of what the first left,
+// the first left only rounding: u * q(k-1) lies in the span already built,
+// the polynomials over these points are exhausted (as many vectors as
+// distinct abscissae) and the basis ends.
+std::vector<Vector> orthonormal_polynomials(std::size_t degree, const Vector& u) {
+  std::vector<Vector> basis;
+  basis.emplace_back(u.size(), 1.0 / std::sqrt(static_cast<double>(u.size())));
+  while (basis.size() <= degree) {
+    Vector w(u.size());
+    for (std::size_t i = 0; i < u.size(); ++i) w[i] = u[i] * basis.back()[i];
+    project_out(w, basis, basis.size() - std::min<std::size_t>(basis.size(), 2));
+    const double recurrence_norm = std::sqrt(dot(w, w));
+    project_out(w, basis, 0);
+    const double norm = std::sqrt(dot(w, w));
+    if (norm <= 0.5 * recurrence_norm) break;
+    for (double& v : w) v /= norm;
+    basis.push_back(std::move(w));
+  }
+  return basis;
+}
+
+// The projection of y on the orthonormal basis.
+Vector projection(const std::vector<Vector>& basis, const Vector& y) {
+  Vector s(y.size(), 0.0);
+  for (const Vector& q : basis) {
+    const double c = dot(y, q);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] += c * q[i];
+  }
+  return s;
+}
+
+// The mean of y over each set of equal abscissae, in the order of the points:
+// the projection on the polynomials of degree n - 1 or more.
+Vector means_over_equal_abscissae(std::span<const double> x, const Vector& y) {
+  std::vector<std::size_t> order(x.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+  Vector s(y.size());
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t last = first + 1;
+    double sum = y[order[first]];
+    for (; last < order.size() && x[order[last]] == x[order[first]]; ++last) sum += y[order[last]];
+    const double mean = sum / static_cast<double>(last - first);
+    for (std::size_t k = first; k < last; ++k) s[order[k]] = mean;
+    first = last;
+  }
+  return s;
+}
+
+bool all_finite(std::span<const double> x) {
+  return std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
+}
+
+Vector fitted_values(int p, std::span<const double> x, const Vector& y) {
+  const std::size_t points = x.size();
+  if (p < 0) return Vector(points, 0.0);
+  if (p >= 1 && !all_finite(x)) return Vector(points, std::numeric_limits<double>::quiet_NaN());
+  const auto degree = static_cast<std::size_t>(p);
+  if (degree + 1 >= points) return means_over_equal_abscissae(x, y);
+  return projection(orthonormal_polynomials(degree, scaled_abscissae(x)), y);
 }
 
 }  // namespace
@@ -78,32 +141,13 @@ void ORTSMOOTH(int n, int p, std::span<const double> x, std::span<const double> 
   if (x.size() < points || y.size() < points || s.size() < points) {
     throw FatalError("Fatal error: ORTSMOOTH: arrays too short for " + std::to_string(n) + " points");
   }
-  x = x.first(points);
-  y = y.first(points);
   // Exact power-of-two scaling of the ordinates, undone on the fitted values.
-  const double scale = ordinate_scale(y);
-  std::vector<double> ordinates;
+  const double scale = ordinate_scale(y.first(points));
+  Vector ordinates;
   ordinates.reserve(points);
-  for (const double v : y) ordinates.push_back(v * scale);
-  const Table m = monomials(p, scaled_abscissae(x));
-  Table q;
-  std::vector<double> norm, coefficient;
-  for (const std::vector<double>& mk : m) {
-    // Classical Gram-Schmidt: every projection is that of the monomial itself.
-    std::vector<double> w = mk;
-    for (std::size_t j = 0; j < q.size(); ++j) {
-      const double g = -(dot(mk, q[j]) / norm[j]);
-      for (std::size_t i = 0; i < points; ++i) w[i] += g * q[j][i];
-    }
-    norm.push_back(dot(w, w));
-    coefficient.push_back(dot(ordinates, w) / norm.back());
-    q.push_back(std::move(w));
-  }
-  for (std::size_t i = 0; i < points; ++i) {
-    double fitted = 0.0;
-    for (std::size_t k = 0; k < q.size(); ++k) fitted += coefficient[k] * q[k][i];
-    s[i] = fitted / scale;
-  }
+  for (const double v : y.first(points)) ordinates.push_back(v * scale);
+  const Vector fitted = fitted_values(p, x.first(points), ordinates);
+  for (std::size_t i = 0; i < points; ++i) s[i] = fitted[i] / scale;
 }
 
 }  // namespace libfile
