@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -14,6 +13,7 @@
 #include "runtime/console.hpp"
 #include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
+#include "support/full_device.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace libfile {
@@ -68,14 +68,6 @@ constexpr const char* kWorking = " Working           1\n";
 void write_to_full_device() {
   units().connect(3, TextFile::open_or_fail("/dev/full", TextFile::Mode::write_replace));
   units().file(3).write_record("lost");
-}
-
-bool writes_to_full_device_fail() {
-  const int fd = ::open("/dev/full", O_WRONLY);
-  if (fd < 0) return false;
-  const bool refused = ::write(fd, "x", 1) < 0 && errno == ENOSPC;
-  ::close(fd);
-  return refused;
 }
 
 struct ExitCase {
@@ -149,7 +141,7 @@ TEST(RunProgramTest, AStopWhoseFileCannotBeWrittenEndsWithTheFatalErrorAlone) {
 TEST(RunProgramTest, AConsoleThatCannotBeWrittenFailsARunThatEndedWell) {
   // Standard output on a full device: the files are written in full; a run
   // that ended or stopped ends with status 2, one that failed keeps its own line.
-  if (!writes_to_full_device_fail()) GTEST_SKIP() << "no /dev/full that refuses writes";
+  if (!test_support::full_device_refuses_writes()) GTEST_SKIP() << "no /dev/full that refuses writes";
   const std::string console_lost = "Fatal error: console: cannot write: No space left on device\n";
   const ExitCase cases[] = {
       {"normal_return", [] { begin(); }, 2, "", console_lost},
@@ -163,7 +155,7 @@ TEST(RunProgramTest, AConsoleThatCannotBeWrittenFailsARunThatEndedWell) {
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder dir;
-    const RunResult r = run_in_child(dir, c.program, "/dev/full");
+    const RunResult r = run_in_child(dir, c.program, test_support::kFullDevice);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(read_file(dir.file("unit7.dat")), "data\r\n");
