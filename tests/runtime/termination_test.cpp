@@ -66,7 +66,7 @@ constexpr const char* kWorking = " Working           1\n";
 
 // Connects unit 3 to /dev/full and gives it a record, which closing cannot write.
 void write_to_full_device() {
-  units().connect(3, TextFile::open_or_fail("/dev/full", TextFile::Mode::write_replace));
+  units().connect(3, TextFile::open_or_fail(test_support::kFullDevice, TextFile::Mode::write_replace));
   units().file(3).write_record("lost");
 }
 
