@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -16,13 +17,15 @@ namespace {
 constexpr std::size_t kFlushThreshold = 1 << 16;
 Console* g_current = nullptr;
 
-void write_all(int fd, std::string_view text) {
+// Writes all of `text`; returns 0, or the errno of the write that failed.
+int write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to report a failing console
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 }  // namespace
@@ -76,10 +79,16 @@ void Console::flush() {
   if (buffer_.empty()) return;
   if (capture_ != nullptr) {
     capture_->append(buffer_);
-  } else {
-    write_all(STDOUT_FILENO, buffer_);
+  } else if (write_error_ == 0) {
+    write_error_ = write_all(STDOUT_FILENO, buffer_);
   }
   buffer_.clear();
+}
+
+void Console::check_output() const {
+  if (write_error_ != 0) {
+    throw FatalError(std::string("Fatal error: console: cannot write: ") + std::strerror(write_error_));
+  }
 }
 
 void Console::finish() {

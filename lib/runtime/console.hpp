@@ -4,7 +4,8 @@
 // carriage control (blank: a new line; '+': overwrite the current line);
 // otherwise every record is written as it stands, one line each. Output is
 // flushed before every read, and after every record on a terminal. The end of the console input is not an
-// answer: every read throws FatalError on it.
+// answer: every read throws FatalError on it. Output that standard output refuses (a full device) is
+// dropped from then on and reported by check_output() at the end of the run.
 #pragma once
 
 #include <initializer_list>
@@ -54,6 +55,8 @@ class Console {
   void flush();
   // Ends an open terminal line and flushes.
   void finish();
+  // Throws FatalError when standard output refused a write.
+  void check_output() const;
 
  private:
   class Input;
@@ -65,6 +68,7 @@ class Console {
   std::string* capture_ = nullptr;
   bool terminal_ = false;
   bool line_open_ = false;
+  int write_error_ = 0;  // errno of the first refused write; 0 while none
   std::string buffer_;
 };
 

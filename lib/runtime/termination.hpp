@@ -47,8 +47,10 @@ inline constexpr std::string_view kStopMessage = "Stop - Program terminated.";
 
 // Runs a program's main routine: first opens any closed standard stream on
 // /dev/null, so that no file takes its descriptor; then maps Stop, FatalError,
-// MathDomainError and std::bad_alloc to their messages and exit statuses,
-// closes every connected unit and finishes the console. Returns the exit status.
+// MathDomainError and std::bad_alloc to their messages and exit statuses.
+// Every connected unit is closed before a stop shows its text: a unit that
+// cannot be written turns the stop, or a normal end, into a FatalError. Last,
+// a console that could not be written does the same. Returns the exit status.
 int run_program(void (*program)());
 
 }  // namespace libfile

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,10 +32,21 @@ struct RunResult {
   std::string err;
 };
 
+// How long a run may take before it is killed and the test fails.
+inline constexpr std::chrono::seconds kRunLimit{300};
+
 // The program's TMPDIR: the subfolder "tmp" of its working folder.
 inline fs::path temporary_folder(const ScratchFolder& folder) { return folder.subfolder("tmp"); }
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// What a run may meet besides its input: a limit in bytes on the size of every file it writes (the
+// captured console streams included; SIGXFSZ ignored, so that a write beyond it fails with EFBIG), and a
+// device that takes its standard output instead of a capture file.
+struct Conditions {
+  std::optional<rlim_t> file_size_limit = std::nullopt;
+  std::string stdout_device = {};
+};
 
 namespace detail {
 
@@ -43,10 +56,20 @@ inline int open_or_die(const fs::path& path, int flags) {
   return fd;
 }
 
+inline void impose(const Conditions& conditions) {
+  if (!conditions.file_size_limit) return;
+  const rlimit limit{*conditions.file_size_limit, *conditions.file_size_limit};
+  if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+}
+
 [[noreturn]] inline void exec_child(const std::string& program, const fs::path& work, const fs::path& tmp,
-                                    const ScratchFolder& streams, const Environment& env) {
+                                    const ScratchFolder& streams, const Environment& env,
+                                    const Conditions& conditions) {
+  impose(conditions);
   const int in = open_or_die(streams.path() / "stdin", O_RDONLY);
-  const int out = open_or_die(streams.path() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+  const fs::path out_path =
+      conditions.stdout_device.empty() ? streams.path() / "stdout" : fs::path(conditions.stdout_device);
+  const int out = open_or_die(out_path, O_WRONLY | O_CREAT | O_TRUNC);
   const int err = open_or_die(streams.path() / "stderr", O_WRONLY | O_CREAT | O_TRUNC);
   if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
   if (chdir(work.c_str()) != 0) _exit(127);
@@ -80,20 +103,27 @@ inline int wait_with_limit(pid_t pid, std::chrono::seconds limit, bool& timed_ou
 // `env` adds or overrides further variables. The standard streams pass through files of a folder of their
 // own, kept out of the working folder.
 inline RunResult run(const std::string& program, const ScratchFolder& folder, const std::string& stdin_text,
-                     const Environment& env = {}, std::chrono::seconds limit = std::chrono::seconds(300)) {
+                     const Environment& env = {}, std::chrono::seconds limit = kRunLimit,
+                     const Conditions& conditions = {}) {
   const ScratchFolder streams;
   streams.write("stdin", stdin_text);
   const fs::path tmp = temporary_folder(folder);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) detail::exec_child(program, folder.path(), tmp, streams, env);
+  if (pid == 0) detail::exec_child(program, folder.path(), tmp, streams, env, conditions);
   RunResult result;
   const int status = detail::wait_with_limit(pid, limit, result.timed_out);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = streams.read("stdout");
+  if (conditions.stdout_device.empty()) result.out = streams.read("stdout");
   result.err = streams.read("stderr");
   return result;
+}
+
+// The same run under `conditions`.
+inline RunResult run_under(const Conditions& conditions, const std::string& program,
+                           const ScratchFolder& folder, const std::string& stdin_text) {
+  return run(program, folder, stdin_text, {}, kRunLimit, conditions);
 }
 
 }  // namespace program_runner

@@ -13,6 +13,7 @@
 #include "runtime/console.hpp"
 #include "runtime/text_file.hpp"
 #include "runtime/units.hpp"
+#include "support/full_device.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace libfile {
@@ -28,10 +29,11 @@ struct RunResult {
 };
 
 // Runs run_program(program) in a child process with standard input empty and
-// standard output and error captured in files of `dir`. The child's working
-// directory is `dir`.
-RunResult run_in_child(const ScratchFolder& dir, void (*program)()) {
-  const std::string out_path = dir.file("stdout.txt"), err_path = dir.file("stderr.txt");
+// standard output and error captured in files of `dir`, or standard output
+// sent to `stdout_path` when one is given. The child's working directory is `dir`.
+RunResult run_in_child(const ScratchFolder& dir, void (*program)(), const std::string& stdout_path = "") {
+  const std::string out_path = stdout_path.empty() ? dir.file("stdout.txt") : stdout_path;
+  const std::string err_path = dir.file("stderr.txt");
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -48,7 +50,7 @@ RunResult run_in_child(const ScratchFolder& dir, void (*program)()) {
   int wstatus = 0;
   if (pid < 0 || ::waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return r;
   r.status = WEXITSTATUS(wstatus);
-  r.out = read_file(out_path);
+  if (stdout_path.empty()) r.out = read_file(out_path);
   r.err = read_file(err_path);
   return r;
 }
@@ -61,6 +63,12 @@ void begin() {
 }
 
 constexpr const char* kWorking = " Working           1\n";
+
+// Connects unit 3 to /dev/full and gives it a record, which closing cannot write.
+void write_to_full_device() {
+  units().connect(3, TextFile::open_or_fail(test_support::kFullDevice, TextFile::Mode::write_replace));
+  units().file(3).write_record("lost");
+}
 
 struct ExitCase {
   const char* name;
@@ -104,27 +112,54 @@ TEST(RunProgramTest, MapsEveryEndToItsMessageAndStatusAndClosesTheUnits) {
 
 TEST(RunProgramTest, AFileThatCannotBeWrittenAtTheEndIsAFatalError) {
   ScratchFolder dir;
-  const RunResult r = run_in_child(dir, [] {
-    units().connect(3, TextFile::open_or_fail("/dev/full", TextFile::Mode::write_replace));
-    units().file(3).write_record("lost");
-  });
+  const RunResult r = run_in_child(dir, [] { write_to_full_device(); });
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
-TEST(RunProgramTest, AWriteFailureAfterAStopMakesTheRunFail) {
-  // The stop is reported first; the failed write still makes the run a failure.
-  ScratchFolder dir;
-  const RunResult r = run_in_child(dir, [] {
-    units().connect(3, TextFile::open_or_fail("/dev/full", TextFile::Mode::write_replace));
-    units().file(3).write_record("lost");
-    stop();
-  });
-  EXPECT_EQ(r.out, "Stop - Program terminated.\n");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
+TEST(RunProgramTest, AStopWhoseFileCannotBeWrittenEndsWithTheFatalErrorAlone) {
+  // The files are closed before the stop's text: a failed write replaces it.
+  const ExitCase cases[] = {
+      {"stop_without_text", [] { begin(), write_to_full_device(), stop(); }, 2, kWorking, ""},
+      {"stop_with_text", [] { begin(), write_to_full_device(), stop("Spectral matrix degenerates."); }, 2,
+       kWorking, ""},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    const RunResult r = run_in_child(dir, c.program);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.rfind("Fatal error: file '/dev/full': cannot ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(read_file(dir.file("unit7.dat")), "data\r\n");
+  }
+}
+
+TEST(RunProgramTest, AConsoleThatCannotBeWrittenFailsARunThatEndedWell) {
+  // Standard output on a full device: the files are written in full; a run
+  // that ended or stopped ends with status 2, one that failed keeps its own line.
+  if (!test_support::full_device_refuses_writes()) GTEST_SKIP() << "no /dev/full that refuses writes";
+  const std::string console_lost = "Fatal error: console: cannot write: No space left on device\n";
+  const ExitCase cases[] = {
+      {"normal_return", [] { begin(); }, 2, "", console_lost},
+      {"stop_without_text", [] { begin(), stop(); }, 2, "", console_lost},
+      {"stop_with_text", [] { begin(), stop("The power value is too big !"); }, 2, "", console_lost},
+      {"fatal_error", [] { begin(), throw FatalError("Fatal error: file 'x': cannot read"); }, 2, "",
+       "Fatal error: file 'x': cannot read\n"},
+      {"math_domain", [] { begin(), checked_sqrt(-1.0); }, 3, "",
+       "Fatal error: square root of a negative number or of a not-a-number\n"},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    const RunResult r = run_in_child(dir, c.program, test_support::kFullDevice);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file(dir.file("unit7.dat")), "data\r\n");
+  }
 }
 
 }  // namespace
