@@ -620,8 +620,9 @@ void expect_every_power_of_two_multiple_decomposes(const char* what, const Probl
 }
 
 // Parts of squared norm at most 1.0E-20 counted as zero whatever the scale of
-// the matrix: the random 5 x 4 matrix here gave S / 2^-34 = (3.52, 2.73,
-// 1.08, 0.52) for (3.52, 2.73, 1.08, 0.56), and all S = 0 from 2^-40 down.
+// the matrix: the random 5 x 4 matrix here gave S / 2^-32 = (1.745, 1.121,
+// 0.866, 0.419) for (1.752, 1.214, 0.811, 0.411), and every S = 0 from 2^-34
+// down; the others failed alike from 2^-22 to 2^-37 down.
 TEST(Svd, AMatrixTimesAPowerOfTwoDecomposesAsTheMatrixTimesIt) {
   std::mt19937_64 rng(21);
   Problem<float> dense = problem_with_vectors<float>({5, 4, 1});
@@ -655,8 +656,8 @@ TEST(Svd, AMatrixTimesAPowerOfTwoDecomposesAsTheMatrixTimesIt) {
 // matrix below row M: rows M+1..N of the matrix columns are neither read nor
 // written, and the further column, whose rows M+1..N held old values too,
 // comes back in rows 1..N as U^H times its rows 1..M. Those rows took part in
-// the decomposition: a 3 x 6 matrix in the array of a 6 x 6 gave S = (2.718,
-// 2.081, 1.693, 1.244, 0.522, 0) for (2.718, 2.081, 1.244, 0, 0, 0).
+// the decomposition: the first 3 x 6 here gave S = (1.270, 1.121, 0.943,
+// 0.733, 0.674, 0) for (1.270, 1.121, 0.943, 0, 0, 0).
 template <class T>
 void expect_rows_below_a_wide_matrix_ignored(const Shape& shape, std::mt19937_64& rng) {
   SCOPED_TRACE(::testing::Message() << shape.m << " x " << shape.n);
