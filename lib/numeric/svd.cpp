@@ -231,6 +231,9 @@ class Decomposition {
     }
     return static_cast<double>(kNegligibleSquare) * std::min(largest, 1.0);
   }
+  bool negligible(double square_sum) const {
+    return single_within_normal_range(square_sum) <= negligible_square_;
+  }
 
   // With N > M, rows M+1..N of the further columns receive components along
   // the left columns M+1..N; they start from zero whatever the caller left
@@ -282,7 +285,7 @@ class Decomposition {
     WideT first;
     double scale;
   };
-  static Reflection reflection(double sum, T x) {
+  static Reflection part_reflection(double sum, T x) {
     const double z = norm_of_square_sum(sum);
     const bool below_normal = z < std::numeric_limits<float>::min();
     const double w = below_normal ? modulus(widen(x)) : narrow(modulus(widen(x)));
@@ -305,8 +308,8 @@ class Decomposition {
     double sum = 0.0;
     for (int i = k; i <= m_; ++i) sum += norm2(widen(a_(i, k)));
     d(k) = 0.0;
-    if (single_within_normal_range(sum) <= negligible_square_) return;
-    const Reflection reflection = Decomposition::reflection(sum, a_(k, k));
+    if (negligible(sum)) return;
+    const Reflection reflection = part_reflection(sum, a_(k, k));
     d(k) = reflection.norm;
     a_(k, k) = narrow(reflection.first);
     column_first(k) = reflection.first;
@@ -330,8 +333,8 @@ class Decomposition {
     if (k > m_) return;
     double sum = 0.0;
     for (int j = k + 1; j <= n_; ++j) sum += norm2(widen(a_(k, j)));
-    if (single_within_normal_range(sum) <= negligible_square_) return;
-    const Reflection reflection = Decomposition::reflection(sum, a_(k, k + 1));
+    if (negligible(sum)) return;
+    const Reflection reflection = part_reflection(sum, a_(k, k + 1));
     e(k + 1) = reflection.norm;
     a_(k, k + 1) = narrow(reflection.first);
     row_first(k) = reflection.first;

@@ -187,8 +187,9 @@ double subnormal_rounding(int rows) { return 10.0 * rows * std::numeric_limits<f
 // matrix of the vectors by twice that.
 double subnormal_factor_error(int n, float s1) { return n * std::ldexp(static_cast<double>(s1), -147); }
 
-// Parts of squared norm at most 1.0E-20 count as zero: at most 2N - 1 parts
-// of norm at most 1e-10 each, so for N <= 12 what is decomposed lies within
+// Parts of squared norm at most 1.0E-20 (times the largest squared element
+// modulus where that is below 1) count as zero: at most 2N - 1 parts of norm
+// at most 1e-10 each, so for N <= 12 what is decomposed lies within
 // 5e-10 (Frobenius norm) of the given matrix. Matrices with such parts are
 // checked with this allowance added to every tolerance scaled by a norm.
 constexpr double kZeroedParts = 1.0e-9;
@@ -622,7 +623,7 @@ void expect_every_power_of_two_multiple_decomposes(const char* what, const Probl
 // Parts of squared norm at most 1.0E-20 counted as zero whatever the scale of
 // the matrix: the random 5 x 4 matrix here gave S / 2^-32 = (1.745, 1.121,
 // 0.866, 0.419) for (1.752, 1.214, 0.811, 0.411), and every S = 0 from 2^-34
-// down; the others failed alike from 2^-22 to 2^-37 down.
+// down; the other matrices failed alike, from between 2^-22 and 2^-37 down.
 TEST(Svd, AMatrixTimesAPowerOfTwoDecomposesAsTheMatrixTimesIt) {
   std::mt19937_64 rng(21);
   Problem<float> dense = problem_with_vectors<float>({5, 4, 1});
