@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numeric/length_limit.hpp"
+#include "numeric/single_mantissa.hpp"
 #include "runtime/checked_math.hpp"
 #include "runtime/termination.hpp"
 
@@ -53,6 +54,11 @@ double single_within_range(double x) {
   return std::isinf(rounded) && !std::isinf(x) ? x : rounded;
 }
 Wide single_within_range(Wide z) { return {single_within_range(z.re), single_within_range(z.im)}; }
+// The same, and below the normal range the mantissa alone is rounded, so that
+// a square scales exactly with the matrix: by 4^k for a matrix times 2^k.
+double single_within_normal_range(double x) {
+  return std::abs(x) < std::numeric_limits<float>::min() ? single_mantissa(x) : single_within_range(x);
+}
 bool is_finite(float x) { return std::isfinite(x); }
 bool is_finite(std::complex<float> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 double conj(double x) { return x; }
@@ -67,19 +73,22 @@ float real_part(float x) { return x; }
 float real_part(std::complex<float> z) { return z.real(); }
 
 // The norm of a column or row part from its squared norm, summed in double.
-// The square is rounded to single before its root, as the method has it,
-// except where that rounding overflows (norms above about 1.8e19). The
-// rounding cannot vanish here: the callers treat squares of at most 1.0E-20 as
-// zero before they take the root.
-float norm_of_square_sum(double sum) { return narrow(checked_sqrt(single_within_range(sum))); }
+// The square is rounded to single before its root, and so is the root, as the
+// method has it, except beyond the normal range: a square above it (norms
+// above about 1.8e19) stays unrounded, one below it (norms below about
+// 1.1e-19) has its mantissa rounded, and a norm below it stays unrounded.
+double norm_of_square_sum(double sum) {
+  const double norm = checked_sqrt(single_within_normal_range(sum));
+  return norm < std::numeric_limits<float>::min() ? norm : narrow(norm);
+}
 
 // The phase x / |x| of the first element x of a column or row part (1 when x
-// is 0), from its modulus w rounded to single, as the method has it; from the
-// unrounded modulus where w is subnormal, whose rounding would cost the phase
-// its unit length.
+// is 0), from its modulus w, as the reflection has it; from the unrounded
+// modulus where w is subnormal, whose rounding would cost the phase its unit
+// length.
 template <class T>
-T unit_phase(T x, float w) {
-  if (w == 0.0f) return T(1.0f);
+T unit_phase(T x, double w) {
+  if (w == 0.0) return T(1.0f);
   const double size = w < std::numeric_limits<float>::min() ? modulus(widen(x)) : w;
   return narrow(widen(x) / size);
 }
@@ -181,6 +190,8 @@ class Decomposition {
 
   void run() {
     finite_matrix_ = matrix_is_finite();
+    negligible_square_ = negligible_square();
+    clear_further_rows_below_matrix();
     reduce_to_bidiagonal();
     if (finite_matrix_ && !bidiagonal_is_finite()) refuse_beyond_single_range();
     set_start_values();
@@ -191,8 +202,8 @@ class Decomposition {
   }
 
  private:
-  float& d(int k) { return d_[static_cast<std::size_t>(k - 1)]; }
-  float& e(int k) { return e_[static_cast<std::size_t>(k - 1)]; }
+  double& d(int k) { return d_[static_cast<std::size_t>(k - 1)]; }
+  double& e(int k) { return e_[static_cast<std::size_t>(k - 1)]; }
   float& t(int k) { return t_[static_cast<std::size_t>(k - 1)]; }
   float& sv(int k) { return s_[static_cast<std::size_t>(k - 1)]; }
 
@@ -204,6 +215,33 @@ class Decomposition {
       }
     }
     return true;
+  }
+
+  // A column or row part counts as zero when its squared norm is at most
+  // 1.0E-20 times the largest squared modulus of an element, or at most
+  // 1.0E-20 where that modulus is 1 or more. The relative bound keeps a matrix
+  // times 2^k decomposing as the matrix times 2^k.
+  double negligible_square() const {
+    double largest = 0.0;
+    for (int j = 1; j <= n_; ++j) {
+      for (int i = 1; i <= m_; ++i) {
+        const double square = norm2(widen(a_(i, j)));
+        if (square > largest) largest = square;
+      }
+    }
+    return static_cast<double>(kNegligibleSquare) * std::min(largest, 1.0);
+  }
+  bool negligible(double square_sum) const {
+    return single_within_normal_range(square_sum) <= negligible_square_;
+  }
+
+  // With N > M, rows M+1..N of the further columns receive components along
+  // the left columns M+1..N; they start from zero whatever the caller left
+  // there.
+  void clear_further_rows_below_matrix() {
+    for (int j = n_ + 1; j <= n_ + p_; ++j) {
+      for (int i = m_ + 1; i <= n_; ++i) a_(i, j) = T(0.0f);
+    }
   }
 
   // A singular value of a finite matrix beyond the single range ends the call
@@ -234,10 +272,31 @@ class Decomposition {
   WideT column_vector(int i, int k) { return i == k ? column_first(k) : widen(a_(i, k)); }
   WideT row_vector(int k, int j) { return j == k + 1 ? row_first(k) : widen(a_(k, j)); }
 
+  // The reflection of a column or row part of squared norm `sum` and first
+  // element x: the part's norm z, the first element q (z + w) of the
+  // reflection vector (q the phase of x, w its modulus) as the reflection
+  // keeps it, and the divisor z (z + w) of its factors. z, w and the first
+  // element are rounded to single as the method has them, except where the
+  // first element overflows (see column_first), or where z lies below the
+  // normal range: there all three stay in double, which keeps the reflection
+  // orthogonal.
+  struct Reflection {
+    double norm;
+    WideT first;
+    double scale;
+  };
+  static Reflection part_reflection(double sum, T x) {
+    const double z = norm_of_square_sum(sum);
+    const bool below_normal = z < std::numeric_limits<float>::min();
+    const double w = below_normal ? modulus(widen(x)) : narrow(modulus(widen(x)));
+    const WideT first = widen(unit_phase(x, w)) * (z + w);
+    return {z, below_normal ? first : single_within_range(first), z * (z + w)};
+  }
+
   // Phase 1: Householder reflections from the left (columns) and the right
   // (rows), each followed by a phase factor that makes the bidiagonal real.
   void reduce_to_bidiagonal() {
-    e(1) = 0.0f;
+    e(1) = 0.0;
     for (int k = 1;; ++k) {
       column_step(k);
       if (k == n_) return;
@@ -248,17 +307,14 @@ class Decomposition {
   void column_step(int k) {
     double sum = 0.0;
     for (int i = k; i <= m_; ++i) sum += norm2(widen(a_(i, k)));
-    d(k) = 0.0f;
-    if (narrow(sum) <= kNegligibleSquare) return;
-    const float z = norm_of_square_sum(sum);
-    d(k) = z;
-    const float w = narrow(modulus(widen(a_(k, k))));
-    const T q = unit_phase(a_(k, k), w);
-    const WideT first = widen(q) * (static_cast<double>(z) + w);
-    a_(k, k) = narrow(first);
-    column_first(k) = single_within_range(first);
+    d(k) = 0.0;
+    if (negligible(sum)) return;
+    const Reflection reflection = part_reflection(sum, a_(k, k));
+    d(k) = reflection.norm;
+    a_(k, k) = narrow(reflection.first);
+    column_first(k) = reflection.first;
     if (k == n_ + p_) return;
-    const double scale = static_cast<double>(z) * (static_cast<double>(z) + w);
+    const double scale = reflection.scale;
     for (int j = k + 1; j <= n_ + p_; ++j) {
       WideT dot{};
       for (int i = k; i <= m_; ++i) dot = dot + conj(column_vector(i, k)) * widen(a_(i, j));
@@ -270,19 +326,19 @@ class Decomposition {
     for (int j = k + 1; j <= n_ + p_; ++j) a_(k, j) = narrow(phase * widen(a_(k, j)));
   }
 
+  // Rows below the matrix (k > M, when N > M) are zero rows: they are not
+  // read, whatever the caller's array holds there.
   void row_step(int k) {
+    e(k + 1) = 0.0;
+    if (k > m_) return;
     double sum = 0.0;
     for (int j = k + 1; j <= n_; ++j) sum += norm2(widen(a_(k, j)));
-    e(k + 1) = 0.0f;
-    if (narrow(sum) <= kNegligibleSquare) return;
-    const float z = norm_of_square_sum(sum);
-    e(k + 1) = z;
-    const float w = narrow(modulus(widen(a_(k, k + 1))));
-    const T q = unit_phase(a_(k, k + 1), w);
-    const WideT first = widen(q) * (static_cast<double>(z) + w);
-    a_(k, k + 1) = narrow(first);
-    row_first(k) = single_within_range(first);
-    const double scale = static_cast<double>(z) * (static_cast<double>(z) + w);
+    if (negligible(sum)) return;
+    const Reflection reflection = part_reflection(sum, a_(k, k + 1));
+    e(k + 1) = reflection.norm;
+    a_(k, k + 1) = narrow(reflection.first);
+    row_first(k) = reflection.first;
+    const double scale = reflection.scale;
     for (int i = k + 1; i <= m_; ++i) {
       WideT dot{};
       for (int j = k + 1; j <= n_; ++j) dot = dot + conj(row_vector(k, j)) * widen(a_(i, j));
@@ -299,14 +355,14 @@ class Decomposition {
   void set_start_values() {
     double largest = 0.0;
     for (int k = 1; k <= n_; ++k) {
-      sv(k) = d(k);
-      t(k) = e(k);
-      const double sum = static_cast<double>(d(k)) + e(k);
+      sv(k) = narrow(d(k));
+      t(k) = narrow(e(k));
+      const double sum = d(k) + e(k);
       if (sum >= largest) largest = sum;
     }
-    // The largest d(k) + e(k) rounded to single, as the method has it, except
-    // where that overflows.
-    eps_ = narrow(kRelativeAccuracy * single_within_range(largest));
+    // The largest d(k) + e(k) rounded to single, as the method has it, and
+    // the tolerance alike, except beyond the normal range.
+    eps_ = single_within_normal_range(kRelativeAccuracy * single_within_normal_range(largest));
     for (int j = 1; j <= nl_; ++j) {
       for (int i = 1; i <= m_; ++i) u_(i, j) = T(0.0f);
       u_(j, j) = T(1.0f);
@@ -343,20 +399,22 @@ class Decomposition {
     if (p_ > 0) rotate_further_rows(x, y, c, s);
   }
 
-  // The rotation of a sweep that takes (f, h) to (w, 0): its length w, rounded
-  // to single (the sweep stores it), cosine f/w and sine h/w; the identity
-  // when f and h are both zero. f is a single-precision value except in the
-  // first rotation of a sweep, where it may lie beyond the single range (see
-  // shift). Where w overflows single although f and h are finite, the cosine
-  // and sine come from the unrounded length.
+  // The rotation that takes (f, h) to (w, 0): its length w, rounded to single
+  // (S or t stores it), cosine f/w and sine h/w; the identity when f and h are
+  // both zero. f is a single-precision value except in the first rotation of
+  // a sweep, where it may lie beyond the single range (see shift). Where w
+  // leaves the normal range although f and h are finite, the cosine and sine
+  // come from the unrounded length: from a subnormal w they would lose their
+  // unit length.
   struct Rotation {
     float w, c, s;
   };
   static Rotation rotation(double f, float h) {
     const double length = checked_sqrt(f * f + static_cast<double>(h) * h);
     const float w = narrow(length);
-    if (w == 0.0f) return {w, 1.0f, 0.0f};
-    if (std::isinf(w) && !std::isinf(length)) return {w, narrow(f / length), narrow(h / length)};
+    if (length == 0.0) return {w, 1.0f, 0.0f};
+    if ((std::isinf(w) && !std::isinf(length)) || w < std::numeric_limits<float>::min())
+      return {w, narrow(f / length), narrow(h / length)};
     return {w, narrow(f) / w, h / w};
   }
 
@@ -401,11 +459,10 @@ class Decomposition {
       const float f = s * t(i);
       t(i) = c * t(i);
       if (std::abs(f) <= eps_) return;
-      const float h = sv(i);
-      const float w = hypotenuse(f, h);
-      sv(i) = w;
-      c = h / w;
-      s = -f / w;
+      const Rotation r = rotation(sv(i), f);
+      sv(i) = r.w;
+      c = r.c;
+      s = -r.s;
       rotate_left(l - 1, i, c, s);
     }
   }
@@ -489,7 +546,7 @@ class Decomposition {
   // Phase 5: U := (reflections and phase factors of the columns) U.
   void transform_left_vectors() {
     for (int k = n_; k >= 1; --k) {
-      if (d(k) == 0.0f) continue;
+      if (d(k) == 0.0) continue;
       const auto pivot = column_first(k);
       const double size = modulus(pivot);
       const auto phase = single(-pivot / size);
@@ -507,7 +564,7 @@ class Decomposition {
   // V := (reflections and phase factors of the rows) V.
   void transform_right_vectors() {
     for (int k = n_ - 1; k >= 1; --k) {
-      if (e(k + 1) == 0.0f) continue;
+      if (e(k + 1) == 0.0) continue;
       const auto pivot = row_first(k);
       const double size = modulus(pivot);
       const auto phase = single(-conj(pivot) / size);
@@ -526,9 +583,11 @@ class Decomposition {
   int m_, n_, p_, nl_, nr_;
   Matrix<T> a_, u_, v_;
   std::span<float> s_;
-  std::vector<float> d_, e_, t_;
+  std::vector<double> d_, e_;  // single-precision values, except below the normal range
+  std::vector<float> t_;
   std::vector<WideT> column_first_, row_first_;
-  float eps_ = 0.0f;
+  double eps_ = 0.0;
+  double negligible_square_ = 0.0;
   bool finite_matrix_ = true;  // every element of rows 1..M, columns 1..N finite
 };
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "numeric/length_limit.hpp"
@@ -186,8 +187,9 @@ double subnormal_rounding(int rows) { return 10.0 * rows * std::numeric_limits<f
 // matrix of the vectors by twice that.
 double subnormal_factor_error(int n, float s1) { return n * std::ldexp(static_cast<double>(s1), -147); }
 
-// Parts of squared norm at most 1.0E-20 count as zero: at most 2N - 1 parts
-// of norm at most 1e-10 each, so for N <= 12 what is decomposed lies within
+// Parts of squared norm at most 1.0E-20 (times the largest squared element
+// modulus where that is below 1) count as zero: at most 2N - 1 parts of norm
+// at most 1e-10 each, so for N <= 12 what is decomposed lies within
 // 5e-10 (Frobenius norm) of the given matrix. Matrices with such parts are
 // checked with this allowance added to every tolerance scaled by a norm.
 constexpr double kZeroedParts = 1.0e-9;
@@ -495,6 +497,19 @@ bool draw_spread_case(const SpreadFamily& family, int c, std::mt19937_64& rng, P
   return within;
 }
 
+// Runs `check` with its failures intercepted; returns the first failure's
+// text, or an empty string when it passed.
+template <class Check>
+std::string first_failure(Check check) {
+  ::testing::TestPartResultArray results;
+  {
+    const ::testing::ScopedFakeTestPartResultReporter intercept(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    check();
+  }
+  return results.size() > 0 ? results.GetTestPartResult(0).message() : std::string();
+}
+
 // Every case of a family whose largest singular value lies within the single
 // range decomposes (check_against_reference, with the allowance for parts
 // counted as zero); every case beyond it ends with the math-domain error,
@@ -514,10 +529,7 @@ void expect_spread_family_decomposes(const SpreadFamily& family, std::uint64_t s
     const bool outside = largest >= kTop * (1.0L + 1.0e-5L);
     if (!outside && largest > kTop * (1.0L - 1.0e-5L)) continue;
     ++checked;
-    ::testing::TestPartResultArray results;
-    {
-      const ::testing::ScopedFakeTestPartResultReporter intercept(
-          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    const std::string failure = first_failure([&] {
       SCOPED_TRACE(::testing::Message() << "case " << c << ": " << q.m << " x " << q.n << ", " << q.p
                                         << " further, largest singular value " << largest);
       if (outside) {
@@ -527,8 +539,8 @@ void expect_spread_family_decomposes(const SpreadFamily& family, std::uint64_t s
       } else {
         check_against_reference(q, kZeroedParts);
       }
-    }
-    if (results.size() > 0 && failed++ == 0) first = results.GetTestPartResult(0).message();
+    });
+    if (!failure.empty() && failed++ == 0) first = failure;
   }
   EXPECT_EQ(failed, 0) << family.name << ": " << failed << " of " << checked << " cases (" << beyond
                        << " beyond the single range) failed; the first:\n"
@@ -548,6 +560,133 @@ TEST(Csvd, MatricesSpreadOverManyDecadesDecompose) {
   std::uint64_t seed = 1120;
   for (const SpreadFamily& family : kSpreadFamilies)
     expect_spread_family_decomposes<cf>(family, seed++, 2000);
+}
+
+template <class T>
+T times_power_of_two(T x, int k) {
+  if constexpr (std::is_same_v<T, float>) {
+    return std::ldexp(x, k);
+  } else {
+    return {std::ldexp(x.real(), k), std::ldexp(x.imag(), k)};
+  }
+}
+
+// The powers 2^k by which q's A can be multiplied keeping every non-zero real
+// and imaginary part of the matrix and the further columns normal, and the
+// singular values and further-column norms within the single range.
+template <class T>
+std::pair<int, int> power_of_two_range(const Problem<T>& q) {
+  double smallest = std::numeric_limits<double>::infinity();
+  long double top = reference_singular_values(q)[0];
+  for (int j = 1; j <= q.n + q.p; ++j) {
+    long double square = 0.0L;
+    for (int i = 1; i <= q.m; ++i) {
+      const cd x = wide(q.A(i, j));
+      for (const double part : {std::abs(x.real()), std::abs(x.imag())}) {
+        if (part != 0.0) smallest = std::min(smallest, part);
+      }
+      square += std::norm(x);
+    }
+    if (j > q.n) top = std::max(top, std::sqrt(square));
+  }
+  const int lowest = static_cast<int>(std::ceil(std::log2(std::numeric_limits<float>::min() / smallest)));
+  int highest = lowest;
+  while (std::ldexp(top, highest + 1) < std::numeric_limits<float>::max()) ++highest;
+  return {lowest, highest};
+}
+
+// Every multiple 2^k of the problem `given` in power_of_two_range decomposes
+// (check_against_reference, no allowance for parts counted as zero). One
+// failure is reported: how many k failed, which, and the first failure's text.
+template <class T>
+void expect_every_power_of_two_multiple_decomposes(const char* what, const Problem<T>& given) {
+  const auto [lowest, highest] = power_of_two_range(given);
+  std::vector<int> failing;
+  std::string first;
+  for (int k = lowest; k <= highest; ++k) {
+    Problem<T> q = given;
+    for (T& x : q.a) x = times_power_of_two(x, k);
+    const std::string failure = first_failure([&] {
+      SCOPED_TRACE(::testing::Message() << what << " times 2^" << k);
+      check_against_reference(q);
+    });
+    if (failure.empty()) continue;
+    if (failing.empty()) first = failure;
+    failing.push_back(k);
+  }
+  EXPECT_TRUE(failing.empty()) << what << ": " << failing.size() << " of the multiples 2^" << lowest
+                               << " to 2^" << highest << " fail, from 2^" << failing.front() << " to 2^"
+                               << failing.back() << "; the first:\n"
+                               << first;
+}
+
+// Parts of squared norm at most 1.0E-20 counted as zero whatever the scale of
+// the matrix: the random 5 x 4 matrix here gave S / 2^-32 = (1.745, 1.121,
+// 0.866, 0.419) for (1.752, 1.214, 0.811, 0.411), and every S = 0 from 2^-34
+// down; the other matrices failed alike, from between 2^-22 and 2^-37 down.
+TEST(Svd, AMatrixTimesAPowerOfTwoDecomposesAsTheMatrixTimesIt) {
+  std::mt19937_64 rng(21);
+  Problem<float> dense = problem_with_vectors<float>({5, 4, 1});
+  Problem<cf> wide_matrix = problem_with_vectors<cf>({4, 6, 1});
+  for (int j = 1; j <= 5; ++j) {
+    for (int i = 1; i <= 5; ++i) dense.A(i, j) = random_element<float>(rng);
+  }
+  for (int j = 1; j <= 7; ++j) {
+    for (int i = 1; i <= 4; ++i) wide_matrix.A(i, j) = random_element<cf>(rng);
+  }
+  // Rank 2: u1 v1^T + u2 v2^T in small integers.
+  Problem<float> deficient = problem_with_vectors<float>({6, 4, 0});
+  const float u1[] = {1, 2, 3, 4, 5, 6}, u2[] = {2, 0, -1, 1, 3, -2};
+  const float v1[] = {1, -1, 2, 0}, v2[] = {1, 1, -1, 2};
+  for (int j = 1; j <= 4; ++j) {
+    for (int i = 1; i <= 6; ++i) deficient.A(i, j) = u1[i - 1] * v1[j - 1] + u2[i - 1] * v2[j - 1];
+  }
+  // Elements graded from 1 down to 1e-4 along the anti-diagonals.
+  Problem<cf> graded = problem_with_vectors<cf>({5, 5, 1});
+  for (int j = 1; j <= 6; ++j) {
+    for (int i = 1; i <= 5; ++i)
+      graded.A(i, j) = random_element<cf>(rng) * static_cast<float>(std::pow(10.0, -0.5 * (i + j - 2)));
+  }
+  expect_every_power_of_two_multiple_decomposes("real 5 x 4", dense);
+  expect_every_power_of_two_multiple_decomposes("complex 4 x 6", wide_matrix);
+  expect_every_power_of_two_multiple_decomposes("real 6 x 4 of rank 2", deficient);
+  expect_every_power_of_two_multiple_decomposes("complex 5 x 5, graded", graded);
+}
+
+// An M x N matrix, N > M, decomposed in an array that still holds an earlier
+// matrix below row M: rows M+1..N of the matrix columns are neither read nor
+// written, and the further column, whose rows M+1..N held old values too,
+// comes back in rows 1..N as U^H times its rows 1..M. Those rows took part in
+// the decomposition: the first 3 x 6 here gave S = (1.270, 1.121, 0.943,
+// 0.733, 0.674, 0) for (1.270, 1.121, 0.943, 0, 0, 0).
+template <class T>
+void expect_rows_below_a_wide_matrix_ignored(const Shape& shape, std::mt19937_64& rng) {
+  SCOPED_TRACE(::testing::Message() << shape.m << " x " << shape.n);
+  Problem<T> q = problem_with_vectors<T>(shape);
+  for (T& x : q.a) x = random_element<T>(rng);
+  const Problem<T> given = q;
+  check_against_reference(q);
+  for (int j = 1; j <= q.n; ++j) {
+    for (int i = q.m + 1; i <= q.l1; ++i)
+      EXPECT_EQ(q.A(i, j), given.A(i, j)) << "A(" << i << ", " << j << ")";
+  }
+  const int further = q.n + 1;
+  double column_norm = 0.0;
+  for (int i = 1; i <= q.m; ++i) column_norm += std::norm(wide(given.A(i, further)));
+  for (int k = 1; k <= q.n; ++k) {
+    cd projection = 0.0;
+    for (int i = 1; i <= q.m; ++i) projection += std::conj(wide(q.U(i, k))) * wide(given.A(i, further));
+    EXPECT_LE(std::abs(wide(q.A(k, further)) - projection), rounding_tolerance(q.n) * std::sqrt(column_norm))
+        << "further column, row " << k;
+  }
+}
+
+TEST(Svd, RowsBelowAWideMatrixAreIgnored) {
+  std::mt19937_64 rng(6);
+  for (const Shape& shape : {Shape{3, 6, 1}, Shape{1, 4, 1}, Shape{5, 12, 1}}) {
+    expect_rows_below_a_wide_matrix_ignored<float>(shape, rng);
+    expect_rows_below_a_wide_matrix_ignored<cf>(shape, rng);
+  }
 }
 
 // Matrices that ended with the math-domain error or came back with wrong
@@ -779,8 +918,11 @@ TEST(Svd, OrdinaryInputsKeepTheirBits) {
                                     {-0x1.6a09e6p-1f, 0.0f},
                                     {-0x1.fffff8p-2f, -0x1.fffffap-2f}}));
   }
-  EXPECT_EQ(svd_digest<float>(), 0x421ea96e0f2e0193u);
-  EXPECT_EQ(svd_digest<cf>(), 0x6e8b32e5cc0e5789u);
+  // The matrices with elements up to 2^-40 decomposed as zero while squared
+  // norms of at most 1.0E-20 counted as zero at every scale; they now give
+  // the results of the same matrices times 2^40, scaled back, to the bit.
+  EXPECT_EQ(svd_digest<float>(), 0x9fbfa79e31981b2eu);
+  EXPECT_EQ(svd_digest<cf>(), 0x53d5f7a1f2e42c05u);
 }
 
 TEST(Rsvd, NegativeDiagonalSignGoesIntoU) {
@@ -841,7 +983,13 @@ TEST(Svd, OneByOneCases) {
   struct Case {
     float a, s, u;
   };
-  const Case cases[] = {{-2.0f, 2.0f, -1.0f}, {0.5f, 0.5f, 1.0f}, {1.0e-11f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+  // 2^-37 (7.3e-12): its square lies below 1.0E-20, and the matrix
+  // decomposed as zero before.
+  const Case cases[] = {{-2.0f, 2.0f, -1.0f},
+                        {0.5f, 0.5f, 1.0f},
+                        {0x1p-37f, 0x1p-37f, 1.0f},
+                        {-0x1p-37f, 0x1p-37f, -1.0f},
+                        {0.0f, 0.0f, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
     Problem<float> r(1, 1, 1, 1, 0, 1, 1);
